@@ -1,0 +1,48 @@
+#!/bin/sh
+# Installs the Debian packages that a build step needs and that are missing.
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench)
+# As root it runs apt-get directly, otherwise through sudo; when neither is
+# possible it names the missing packages and fails.
+set -eu
+
+packages_for() {
+    case "$1" in
+    build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev libpng-dev libgl1-mesa-dri libegl-mesa0" ;;
+    test) echo "libgtest-dev googletest xvfb xauth" ;;
+    sanitize) echo "clang libclang-rt-14-dev" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev" ;;
+    lint) echo "clang-tidy cppcheck clang-format" ;;
+    *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
+    esac
+}
+
+wanted=""
+for group in "$@"; do
+    wanted="$wanted $(packages_for "$group")"
+done
+
+missing=""
+for pkg in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        case " $missing " in *" $pkg "*) ;; *) missing="$missing $pkg" ;; esac
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing missing Debian packages:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    run=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run="sudo"
+else
+    echo "error: these Debian packages are needed but missing:$missing" >&2
+    echo "       install them with: sudo apt-get install$missing" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+# A fresh machine has no package lists yet; refresh them once before installing.
+$run apt-get update -qq
+# shellcheck disable=SC2086
+$run apt-get install -y -qq --no-install-recommends $missing
