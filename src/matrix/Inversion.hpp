@@ -15,8 +15,6 @@
 #include <cstring>
 #include <limits>
 
-#include "kivo/Numerics.hpp"
-
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -46,10 +44,9 @@ inline Lanes CofactorLanes(const Lanes& xa, const Lanes& da, const Lanes& xb, co
     return out;
 }
 
-inline bool InvertPortable(const Matrix4x4& matrix, Matrix4x4& result) {
-    float m[16];
-    static_assert(sizeof m == sizeof matrix);
-    std::memcpy(m, &matrix, sizeof m);
+// `m` and `result` are row-major arrays of 16 floats; m is read whole before
+// result is written, so they may be the same array.
+inline bool InvertPortable(const float* m, float* result) {
     const float *r0 = m, *r1 = m + 4, *r2 = m + 8, *r3 = m + 12;
     Lanes x[4];
     for (int j = 0; j < 4; ++j)
@@ -74,13 +71,12 @@ inline bool InvertPortable(const Matrix4x4& matrix, Matrix4x4& result) {
             for (int k = 0; k < 4; ++k)
                 out[4 * i + k] = adj[i].v[k] / det;
     }
-    std::memcpy(static_cast<void*>(&result), out, sizeof out);
+    std::memcpy(result, out, sizeof out);
     return det != 0;
 }
 
 #if defined(__SSE2__)
-inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
-    const float* m = reinterpret_cast<const float*>(&matrix);
+inline bool InvertSse(const float* m, float* out) {
     const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8),
                  r3 = _mm_loadu_ps(m + 12);
     // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
@@ -108,7 +104,6 @@ inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
     const __m128 p = _mm_mul_ps(r0, column0);
     const __m128 q = _mm_add_ps(p, _mm_movehl_ps(p, p));
     const __m128 det = _mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55));
-    float* out = reinterpret_cast<float*>(&result);
     if (_mm_cvtss_f32(det) == 0) {
         const __m128 nan = _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
         for (int i = 0; i < 4; ++i)
@@ -125,7 +120,7 @@ inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
 #endif
 
 // The inversion the library uses.
-inline bool Invert(const Matrix4x4& matrix, Matrix4x4& result) {
+inline bool Invert(const float* matrix, float* result) {
 #if defined(__SSE2__)
     return InvertSse(matrix, result);
 #else
