@@ -67,9 +67,10 @@ inline bool InvertPortable(const float* m, float* result) {
         for (float& e : out)
             e = std::numeric_limits<float>::quiet_NaN();
     } else {
+        const float scale = 1 / det;
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 4; ++k)
-                out[4 * i + k] = adj[i].v[k] / det;
+                out[4 * i + k] = adj[i].v[k] * scale;
     }
     std::memcpy(result, out, sizeof out);
     return det != 0;
@@ -110,11 +111,12 @@ inline bool InvertSse(const float* m, float* out) {
             _mm_storeu_ps(out + 4 * i, nan);
         return false;
     }
-    const __m128 all = _mm_shuffle_ps(det, det, 0x00);
-    _mm_storeu_ps(out, _mm_div_ps(adj0, all));
-    _mm_storeu_ps(out + 4, _mm_div_ps(adj1, all));
-    _mm_storeu_ps(out + 8, _mm_div_ps(adj2, all));
-    _mm_storeu_ps(out + 12, _mm_div_ps(adj3, all));
+    const __m128 scale = _mm_div_ss(_mm_set_ss(1), det);
+    const __m128 all = _mm_shuffle_ps(scale, scale, 0x00);
+    _mm_storeu_ps(out, _mm_mul_ps(adj0, all));
+    _mm_storeu_ps(out + 4, _mm_mul_ps(adj1, all));
+    _mm_storeu_ps(out + 8, _mm_mul_ps(adj2, all));
+    _mm_storeu_ps(out + 12, _mm_mul_ps(adj3, all));
     return true;
 }
 #endif

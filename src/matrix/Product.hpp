@@ -31,17 +31,21 @@ inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3, __m128 b4) {
     return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xFF), b4));
 }
 
-inline void ProductSse(const float* a, const float* b, float* out) {
+// a x b with the rows of a in registers.
+inline void ProductSse(__m128 a1, __m128 a2, __m128 a3, __m128 a4, const float* b, float* out) {
     const __m128 b1 = _mm_loadu_ps(b), b2 = _mm_loadu_ps(b + 4), b3 = _mm_loadu_ps(b + 8),
                  b4 = _mm_loadu_ps(b + 12);
-    const __m128 a1 = _mm_loadu_ps(a), a2 = _mm_loadu_ps(a + 4), a3 = _mm_loadu_ps(a + 8),
-                 a4 = _mm_loadu_ps(a + 12);
     const __m128 r1 = ProductRow(a1, b1, b2, b3, b4), r2 = ProductRow(a2, b1, b2, b3, b4),
                  r3 = ProductRow(a3, b1, b2, b3, b4), r4 = ProductRow(a4, b1, b2, b3, b4);
     _mm_storeu_ps(out, r1);
     _mm_storeu_ps(out + 4, r2);
     _mm_storeu_ps(out + 8, r3);
     _mm_storeu_ps(out + 12, r4);
+}
+
+inline void ProductSse(const float* a, const float* b, float* out) {
+    ProductSse(_mm_loadu_ps(a), _mm_loadu_ps(a + 4), _mm_loadu_ps(a + 8), _mm_loadu_ps(a + 12), b,
+               out);
 }
 #endif
 

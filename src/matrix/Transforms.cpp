@@ -3,6 +3,8 @@
 #include "matrix/MatrixArray.hpp"
 #include "matrix/Product.hpp"
 
+#include <cmath>
+
 namespace kivo {
 
 using detail::kMatrixElements;
@@ -20,10 +22,23 @@ void RequireMatrix(std::span<const float> array, const char* operation, const ch
         ThrowShortArray(operation, name, array.size());
 }
 
-// src = r x src (r row-major): src is checked and read whole before it is written.
-std::span<float> ApplyBefore(const float (&r)[16], std::span<float> src, const char* operation) {
+// src = R x src for R given by its rows: src is checked and read whole before
+// it is written. The rows are built in registers (no trip through memory).
+struct Rows {
+    float r[4][4];
+};
+
+[[gnu::always_inline]] inline std::span<float> ApplyBefore(const Rows& rows, std::span<float> src,
+                                                           const char* operation) {
     RequireMatrix(src, operation, "src");
-    detail::Product(r, src.data(), src.data());
+#if defined(__SSE2__)
+    const auto row = [&](int i) {
+        return _mm_setr_ps(rows.r[i][0], rows.r[i][1], rows.r[i][2], rows.r[i][3]);
+    };
+    detail::ProductSse(row(0), row(1), row(2), row(3), src.data(), src.data());
+#else
+    detail::ProductPortable(&rows.r[0][0], src.data(), src.data());
+#endif
     return src;
 }
 
@@ -81,7 +96,7 @@ KIVO::Matrix KIVO::Translate(float x, float y, float z) {
 }
 
 std::span<float> KIVO::Scale(float x, float y, float z, std::span<float> src) {
-    const float r[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+    const Rows r{{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
     return ApplyBefore(r, src, "KIVO::Scale()");
 }
 
@@ -93,7 +108,7 @@ KIVO::Matrix KIVO::Scale(float x, float y, float z) {
 
 std::span<float> KIVO::RotateX(float rad, std::span<float> src) {
     const float c = std::cos(rad), s = std::sin(rad);
-    const float r[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+    const Rows r{{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}};
     return ApplyBefore(r, src, "KIVO::RotateX()");
 }
 
@@ -105,7 +120,7 @@ KIVO::Matrix KIVO::RotateX(float rad) {
 
 std::span<float> KIVO::RotateY(float rad, std::span<float> src) {
     const float c = std::cos(rad), s = std::sin(rad);
-    const float r[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    const Rows r{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}}};
     return ApplyBefore(r, src, "KIVO::RotateY()");
 }
 
@@ -117,7 +132,7 @@ KIVO::Matrix KIVO::RotateY(float rad) {
 
 std::span<float> KIVO::RotateZ(float rad, std::span<float> src) {
     const float c = std::cos(rad), s = std::sin(rad);
-    const float r[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Rows r{{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     return ApplyBefore(r, src, "KIVO::RotateZ()");
 }
 
