@@ -9,7 +9,8 @@
 // The rows of the adjugate are (X_1 D_23 - X_2 D_13) + X_3 D_12,
 // (X_2 D_03 - X_0 D_23) - X_3 D_02, (X_0 D_13 - X_1 D_03) + X_3 D_01 and
 // (X_1 D_02 - X_0 D_12) - X_2 D_01; the determinant is (r0[0] a00 + r0[2] a20) + (r0[1] a10 + r0[3]
-// a30) over column 0 (a_i0) of the adjugate; every entry is then truly divided by it.
+// a30) over column 0 (a_i0) of the adjugate; every entry is then multiplied by
+// the single-precision 1 / det (one true division).
 #pragma once
 
 #include <cstring>
