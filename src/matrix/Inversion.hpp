@@ -96,7 +96,7 @@ inline bool InvertSse(const float* m, float* out) {
     const __m128 negative = _mm_set1_ps(-0.0f);
     __m128 x0 = r1, x1 = _mm_xor_ps(r0, negative), x2 = r3, x3 = _mm_xor_ps(r2, negative);
     _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
-    const auto mul = _mm_mul_ps;
+    const auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
     const __m128 adj0 = _mm_add_ps(_mm_sub_ps(mul(x1, d23), mul(x2, d13)), mul(x3, d12));
     const __m128 adj1 = _mm_sub_ps(_mm_sub_ps(mul(x2, d03), mul(x0, d23)), mul(x3, d02));
     const __m128 adj2 = _mm_add_ps(_mm_sub_ps(mul(x0, d13), mul(x1, d03)), mul(x3, d01));
