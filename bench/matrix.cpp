@@ -455,12 +455,16 @@ BENCHMARK(CreateNormal_PlainLoop)->Name("CreateNormal/PlainLoop")->Unit(benchmar
 BENCHMARK(CreateNormal_Memcpy)->Name("CreateNormal/Memcpy")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // Defaults: 9 repetitions, aggregates only; flags on the command line win.
+    // Defaults: 9 repetitions run in random interleaved order (so that a change
+    // of machine load hits KIVO and its peers alike), aggregates only; flags on
+    // the command line win.
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     std::string minTime = "--benchmark_min_time=0.1";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), minTime.data()});
+    args.insert(args.begin() + 1,
+                {repetitions.data(), interleave.data(), aggregates.data(), minTime.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
