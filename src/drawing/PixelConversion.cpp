@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define KIVO_HAVE_SSSE3_PATH 1
+#endif
+
 namespace kivo::detail {
 namespace {
 
@@ -69,10 +74,12 @@ void Store32(std::uint8_t* p, std::uint32_t v) noexcept {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Blue, green, red to blue, green, red, 255: the common path of 24-bit images,
-// four pixels (12 bytes in, 16 out) per step on little-endian machines.
-void ExpandRow(const std::uint8_t* s, std::uint8_t* d, std::int32_t width) noexcept {
-    std::int32_t x = 0;
+// Blue, green, red to blue, green, red, 255 for pixels [x, width): four
+// pixels (12 bytes in, 16 out) per step on little-endian machines.
+void ExpandRowScalar(const std::uint8_t* s, std::uint8_t* d, std::int32_t x,
+                     std::int32_t width) noexcept {
+    s += std::ptrdiff_t{x} * 3;
+    d += std::ptrdiff_t{x} * 4;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint32_t opaque = 0xFF000000u;
         for (; x + 4 <= width; x += 4, s += 12, d += 16) {
@@ -91,6 +98,48 @@ void ExpandRow(const std::uint8_t* s, std::uint8_t* d, std::int32_t width) noexc
     }
 }
 
+#ifdef KIVO_HAVE_SSSE3_PATH
+// Sixteen pixels per step: three 16-byte loads hold exactly 16 source pixels,
+// so no byte past the row's pixels is read; the rest goes to the scalar loop.
+__attribute__((target("ssse3"))) void ExpandRowSsse3(const std::uint8_t* s, std::uint8_t* d,
+                                                     std::int32_t width) noexcept {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* in = s + std::ptrdiff_t{x} * 3;
+        auto* out = reinterpret_cast<__m128i*>(d + std::ptrdiff_t{x} * 4);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque));
+        _mm_storeu_si128(out + 1,
+                         _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), opaque));
+        _mm_storeu_si128(out + 2,
+                         _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), opaque));
+        _mm_storeu_si128(out + 3,
+                         _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), opaque));
+    }
+    ExpandRowScalar(s, d, x, width);
+}
+#endif
+
+using ExpandRowFn = void (*)(const std::uint8_t*, std::uint8_t*, std::int32_t) noexcept;
+
+void ExpandRowPortable(const std::uint8_t* s, std::uint8_t* d, std::int32_t width) noexcept {
+    ExpandRowScalar(s, d, 0, width);
+}
+
+// The fastest row expansion this processor runs, chosen once.
+ExpandRowFn ChooseExpandRow() noexcept {
+#ifdef KIVO_HAVE_SSSE3_PATH
+    if (__builtin_cpu_supports("ssse3")) {
+        return ExpandRowSsse3;
+    }
+#endif
+    return ExpandRowPortable;
+}
+
 } // namespace
 
 void ConvertPixels(const std::uint8_t* src, std::ptrdiff_t srcStride, PixelFormat from,
@@ -99,12 +148,13 @@ void ConvertPixels(const std::uint8_t* src, std::ptrdiff_t srcStride, PixelForma
     const std::int32_t inBytes = BytesPerPixel(from);
     const std::int32_t outBytes = BytesPerPixel(to);
     const bool expand = from == PixelFormat::Format24bppRgb && outBytes == 4;
+    static const ExpandRowFn expandRow = ChooseExpandRow();
     for (std::int32_t y = 0; y < height; ++y, src += srcStride, dst += dstStride) {
         if (from == to) {
             std::memcpy(dst, src, static_cast<std::size_t>(width) * inBytes);
         } else if (expand) {
             // Opaque colours are the same premultiplied or not.
-            ExpandRow(src, dst, width);
+            expandRow(src, dst, width);
         } else {
             for (std::int32_t x = 0; x < width; ++x) {
                 Write(dst + x * outBytes, to, Read(src + x * inBytes, from));

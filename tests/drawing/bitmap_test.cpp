@@ -194,8 +194,8 @@ TEST(Bitmap, ConvertingReadLockShowsConvertedPixelsAndStoresNothing) {
         {PF::Format32bppRgb, {1, 2, 3, 99}, PF::Format24bppRgb, {1, 2, 3}},
     };
     for (const ConversionCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << static_cast<int>(c.own) << " as "
-                                        << static_cast<int>(c.lockAs));
+        SCOPED_TRACE(::testing::Message() << std::hex << static_cast<int>(c.own) << " as "
+                                          << static_cast<int>(c.lockAs));
         Bitmap bm(3, 2, c.own);
         Fill(bm, [&](int x, int y, int ch) { return x == 1 && y == 1 ? c.stored[ch] : 0; });
         const std::vector<std::uint8_t> before = Pixels(bm, c.own);
@@ -224,7 +224,7 @@ TEST(Bitmap, ConvertingWriteLockStoresConvertedPixels) {
     };
     for (const ConversionCase& c : cases) {
         for (ImageLockMode mode : {ImageLockMode::ReadWrite, ImageLockMode::WriteOnly}) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << std::hex << static_cast<int>(c.own) << " as "
                          << static_cast<int>(c.lockAs) << " mode " << static_cast<int>(mode));
             Bitmap bm(3, 2, c.own);
@@ -272,6 +272,31 @@ TEST(Bitmap, MoveTakesThePixelsAndLeavesTheSourceEmpty) {
     EXPECT_EQ(a.Width(), 0); // NOLINT(bugprone-use-after-move): the moved-from state is defined
     EXPECT_THROW(a.LockBits({0, 0, 1, 1}, ImageLockMode::ReadOnly, PF::Format24bppRgb),
                  std::logic_error);
+}
+
+// 24-bit rows are widened several pixels at a time; every width and offset
+// must give the same bytes as one pixel at a time, and read nothing more.
+TEST(Bitmap, WideningOf24BitRowsMatchesPixelByPixel) {
+    for (std::int32_t width = 1; width <= 70; ++width) {
+        SCOPED_TRACE(width);
+        Bitmap bm(width, 3, PF::Format24bppRgb);
+        Fill(bm, [](int x, int y, int ch) { return 7 * x + 31 * y + 101 * ch + 3; });
+        const std::vector<std::uint8_t> bgr = Pixels(bm, PF::Format24bppRgb);
+        std::vector<std::uint8_t> want;
+        for (std::size_t i = 0; i < bgr.size(); i += 3) {
+            want.insert(want.end(), {bgr[i], bgr[i + 1], bgr[i + 2], 255});
+        }
+        EXPECT_EQ(Pixels(bm, PF::Format32bppArgb), want);
+        // A rectangle that starts inside a row and ends at the image's last byte.
+        const BitmapData d = bm.LockBits({width / 2, 2, width - width / 2, 1},
+                                         ImageLockMode::ReadOnly, PF::Format32bppRgb);
+        const auto* p = static_cast<const std::uint8_t*>(d.Scan0);
+        const std::size_t tail = static_cast<std::size_t>(width - width / 2) * 4;
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(p, p + tail),
+            std::vector<std::uint8_t>(want.end() - static_cast<std::ptrdiff_t>(tail), want.end()));
+        bm.UnlockBits(d);
+    }
 }
 
 } // namespace
