@@ -1,0 +1,2 @@
+// Bitmap: a small image class (placeholder until the bitmap lands).
+#pragma once
