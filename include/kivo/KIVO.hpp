@@ -16,6 +16,48 @@ class KIVO {
 public:
     KIVO() = default;
 
+    // ==== Shader program builder ===============================================
+    // These call the shader and program operations of GL, so they need the
+    // context current on this thread and the entry points filled (GL::Init).
+
+    // Compiles `source` (ASCII: each code point above U+007F becomes '?') as a
+    // new shader of stage `type`; attaches it to `program` when it compiled.
+    // The shader is deleted before returning in every case (an attached one
+    // lives on in the program). Returns no value when it compiled, otherwise the
+    // compile log (possibly empty). Allocates the converted source and the log.
+    static std::optional<std::string> AttachShaderSource(std::uint32_t program, std::uint32_t type,
+                                                         std::string_view source);
+
+    // As above with the source bytes as they are: one source string of
+    // source.size() bytes, no terminator.
+    static std::optional<std::string> AttachShaderSource(std::uint32_t program, std::uint32_t type,
+                                                         std::span<const std::uint8_t> source);
+
+    // Creates a program, compiles and attaches the vertex then the fragment
+    // stage, links it and returns its name, whatever compiled or linked. Each
+    // stage that fails prints one line to standard output (UTF-8):
+    // "vertえらー[" or "fragえらー[", the log, "]", a line end. Nothing else is
+    // printed. The program belongs to the caller.
+    static std::uint32_t CreateLinkProgram(std::string_view vert, std::string_view frag);
+
+    // ==== Buffers ===============================================================
+    // They need the context current on this thread and the entry points filled.
+
+    // A new buffer bound to `target` with `size` bytes of undefined contents.
+    // Three GL calls, no allocation.
+    static std::uint32_t CreateBuffer(std::uint32_t target, std::int32_t size, std::uint32_t usage);
+
+    // A new buffer bound to `target` holding a copy of `data` (element size x
+    // count bytes; an empty array gives empty storage). Three GL calls.
+    template <ElementArray R>
+    static std::uint32_t CreateBufferData(std::uint32_t target, const R& data,
+                                          std::uint32_t usage) {
+        const std::uint32_t buffer = GL::CreateBuffer();
+        GL::BindBuffer(target, buffer);
+        GL::BufferData(target, data, usage);
+        return buffer;
+    }
+
     // ==== Bitmap textures and framebuffer read-back ============================
     // They need the context current on this thread. OpenGL's error flag is not read.
 
