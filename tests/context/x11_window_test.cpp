@@ -9,10 +9,10 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <filesystem>
 
 #include "context/egl_window_system.hpp"
 #include "kivo/GL.hpp"
+#include "support/ContextProbes.hpp"
 
 using kivo::GL;
 using kivo::detail::EglWindowSystem;
@@ -125,29 +125,12 @@ TEST_F(X11Window, InitClearAndSwapShowTheColourInTheWindow) {
 
 TEST_F(X11Window, TheChosenConfigIsTheWindowsVisualWithEightBitChannels) {
     ASSERT_NE(GL::Init(Handle())[0], 0);
-    const EGLDisplay display = eglGetCurrentDisplay();
-    EGLint id = 0;
-    ASSERT_TRUE(eglQueryContext(display, eglGetCurrentContext(), EGL_CONFIG_ID, &id));
-    const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    ASSERT_TRUE(eglChooseConfig(display, wanted, &config, 1, &count));
-    auto attribute = [&](EGLint name) {
-        EGLint value = -1;
-        eglGetConfigAttrib(display, config, name, &value);
-        return value;
-    };
     XWindowAttributes attributes{};
     ASSERT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
-    EXPECT_EQ(static_cast<VisualID>(attribute(EGL_NATIVE_VISUAL_ID)),
+    EXPECT_EQ(static_cast<VisualID>(kivo::testing::CurrentConfigAttribute(EGL_NATIVE_VISUAL_ID)),
               XVisualIDFromVisual(attributes.visual));
-    EXPECT_EQ(attribute(EGL_RED_SIZE), 8);
-    EXPECT_EQ(attribute(EGL_GREEN_SIZE), 8);
-    EXPECT_EQ(attribute(EGL_BLUE_SIZE), 8);
-    EXPECT_GE(attribute(EGL_DEPTH_SIZE), 24);
-    EXPECT_GE(attribute(EGL_STENCIL_SIZE), 1);
-    EXPECT_EQ(attribute(EGL_SAMPLES), 0);
-    EXPECT_NE(attribute(EGL_SURFACE_TYPE) & EGL_WINDOW_BIT, 0);
+    EXPECT_NE(kivo::testing::CurrentConfigAttribute(EGL_SURFACE_TYPE) & EGL_WINDOW_BIT, 0);
+    kivo::testing::ExpectRequestedConfigBits();
 }
 
 TEST_F(X11Window, AnExposeEventPaintsThroughTheWindow) {
@@ -199,22 +182,13 @@ TEST_F(X11Window, WindowsOnOneConnectionShareOneEglDisplay) {
     }
 }
 
-std::size_t OpenFileDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(X11Window, ManyMakeCurrentCallsLeaveResourcesFlat) {
     ASSERT_NE(GL::Init(Handle())[0], 0);
     ASSERT_NE(GL::MakeCurrent(Handle()), 0);
     auto& system = EglWindowSystem::Instance();
     const std::size_t surfacesBefore = system.X11Surfaces();
     const std::size_t liveBefore = system.LiveDeviceContexts();
-    const std::size_t fdsBefore = OpenFileDescriptors();
+    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
     const std::size_t heapBefore = mallinfo2().uordblks;
 
     for (int i = 0; i < 100000; ++i) {
@@ -223,7 +197,7 @@ TEST_F(X11Window, ManyMakeCurrentCallsLeaveResourcesFlat) {
 
     EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
     EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
-    EXPECT_EQ(OpenFileDescriptors(), fdsBefore);
+    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
     const std::size_t heapAfter = mallinfo2().uordblks;
     EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
     ClearTo(1.0f, 1.0f, 0.0f);
