@@ -122,7 +122,7 @@ public:
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind);
 
-    // ==== Shader program builder ===============================================
+    // ---- Shader program builder ---------------------------------------------
     // These call the shader and program operations of GL, so they need the
     // context current on this thread and the entry points filled (GL::Init).
 
@@ -146,7 +146,7 @@ public:
     // printed. The program belongs to the caller.
     static std::uint32_t CreateLinkProgram(std::string_view vert, std::string_view frag);
 
-    // ==== Buffers ===============================================================
+    // ---- Buffers ------------------------------------------------------------
     // They need the context current on this thread and the entry points filled.
 
     // A new buffer bound to `target` with `size` bytes of undefined contents.
@@ -164,7 +164,7 @@ public:
         return buffer;
     }
 
-    // ==== Bitmap textures and framebuffer read-back ============================
+    // ---- Bitmap textures and framebuffer read-back --------------------------
     // They need the context current on this thread. OpenGL's error flag is not read.
 
     // A read-only lock of the whole bitmap in its own format (no copy). The
