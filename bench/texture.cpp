@@ -62,9 +62,15 @@ Context& TheContext() {
     return context;
 }
 
+// The 32bpp bitmap both uploads read, so that they read the very same memory.
+kivo::Bitmap& Shared32() {
+    static kivo::Bitmap bm = Picture(kivo::PixelFormat::Format32bppArgb);
+    return bm;
+}
+
 void BM_KivoTexImage2D_32bpp(benchmark::State& state) {
     TheContext();
-    kivo::Bitmap bm = Picture(kivo::PixelFormat::Format32bppArgb);
+    kivo::Bitmap& bm = Shared32();
     for (auto _ : state) {
         kivo::KIVO::TexImage2D(bm);
         glFinish();
@@ -74,7 +80,7 @@ void BM_KivoTexImage2D_32bpp(benchmark::State& state) {
 
 void BM_RawTexImage2D_32bpp(benchmark::State& state) {
     TheContext();
-    kivo::Bitmap bm = Picture(kivo::PixelFormat::Format32bppArgb);
+    kivo::Bitmap& bm = Shared32();
     const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
     for (auto _ : state) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, d.Scan0);
