@@ -6,7 +6,10 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kivo/Drawing.hpp"
 
@@ -29,6 +32,39 @@ inline std::vector<std::uint8_t> Texels() {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
+}
+
+// Pixel-store settings a caller may leave behind: a bound pixel buffer, a
+// row length, skipped rows and pixels and an 8-byte alignment, for uploads
+// (`unpack`) or read-backs. Returns the bound buffer.
+inline GLuint SetCallersPixelStore(bool unpack) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    const GLenum target = unpack ? GL_PIXEL_UNPACK_BUFFER : GL_PIXEL_PACK_BUFFER;
+    glBindBuffer(target, buffer);
+    glBufferData(target, 4096, nullptr, GL_STREAM_DRAW);
+    glPixelStorei(unpack ? GL_UNPACK_ROW_LENGTH : GL_PACK_ROW_LENGTH, 50);
+    glPixelStorei(unpack ? GL_UNPACK_SKIP_ROWS : GL_PACK_SKIP_ROWS, 3);
+    glPixelStorei(unpack ? GL_UNPACK_SKIP_PIXELS : GL_PACK_SKIP_PIXELS, 2);
+    glPixelStorei(unpack ? GL_UNPACK_ALIGNMENT : GL_PACK_ALIGNMENT, 8);
+    return buffer;
+}
+
+// Expects the settings of SetCallersPixelStore to be in place.
+inline void ExpectCallersPixelStore(bool unpack, GLuint buffer) {
+    const std::pair<GLenum, GLint> expected[] = {
+        {unpack ? GL_PIXEL_UNPACK_BUFFER_BINDING : GL_PIXEL_PACK_BUFFER_BINDING,
+         static_cast<GLint>(buffer)},
+        {unpack ? GL_UNPACK_ROW_LENGTH : GL_PACK_ROW_LENGTH, 50},
+        {unpack ? GL_UNPACK_SKIP_ROWS : GL_PACK_SKIP_ROWS, 3},
+        {unpack ? GL_UNPACK_SKIP_PIXELS : GL_PACK_SKIP_PIXELS, 2},
+        {unpack ? GL_UNPACK_ALIGNMENT : GL_PACK_ALIGNMENT, 8},
+    };
+    for (auto [name, value] : expected) {
+        GLint now = -1;
+        glGetIntegerv(name, &now);
+        EXPECT_EQ(now, value) << "query 0x" << std::hex << name;
+    }
 }
 
 // The bitmap's pixels in `format`, rows packed, top row first.

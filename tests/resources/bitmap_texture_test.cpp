@@ -144,14 +144,7 @@ TEST_F(BitmapTexture, LockedBitmapIsRefusedAndNothingIsUploaded) {
 // pixels, and every setting is as the caller left it afterwards.
 TEST_F(BitmapTexture, UploadIgnoresAndKeepsTheCallersUnpackState) {
     BoundTexture();
-    GLuint unpack = 0;
-    glGenBuffers(1, &unpack);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, 4096, nullptr, GL_STATIC_DRAW);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 50);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 3);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 2);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    const GLuint unpack = testing::SetCallersPixelStore(true);
 
     Bitmap bm = Numbered(5, 3, PF::Format32bppArgb);
     KIVO::TexImage2D(bm);
@@ -162,17 +155,8 @@ TEST_F(BitmapTexture, UploadIgnoresAndKeepsTheCallersUnpackState) {
     const std::vector<std::uint8_t> p = Packed(patch, PF::Format32bppArgb);
     std::copy(p.begin(), p.begin() + 4, want.begin() + (1 * 5 + 1) * 4);
     std::copy(p.begin() + 4, p.end(), want.begin() + (2 * 5 + 1) * 4);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     EXPECT_EQ(Texels(), want);
-
-    for (auto [name, value] :
-         {std::pair{GL_UNPACK_ROW_LENGTH, 50}, std::pair{GL_UNPACK_SKIP_ROWS, 3},
-          std::pair{GL_UNPACK_SKIP_PIXELS, 2}, std::pair{GL_UNPACK_ALIGNMENT, 8},
-          std::pair{GL_PIXEL_UNPACK_BUFFER_BINDING, static_cast<int>(unpack)}}) {
-        GLint now = -1;
-        glGetIntegerv(name, &now);
-        EXPECT_EQ(now, value) << std::hex << name;
-    }
+    testing::ExpectCallersPixelStore(true, unpack);
 }
 
 // Unbinding a bound pixel buffer needs the glBindBuffer entry point; without

@@ -76,28 +76,14 @@ TEST_F(ReadPixels, ReadsTheRegionItIsGiven) {
 // pixels elsewhere (or past the bitmap); they are set aside and kept.
 TEST_F(ReadPixels, IgnoresAndKeepsTheCallersPackState) {
     ClearBlueOverRed();
-    GLuint pack = 0;
-    glGenBuffers(1, &pack);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, pack);
-    glBufferData(GL_PIXEL_PACK_BUFFER, 4096, nullptr, GL_STREAM_READ);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 100);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 2);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    const GLuint pack = testing::SetCallersPixelStore(false);
 
     Bitmap shot = KIVO::ReadPixels(0, 14, 3, 4);
     std::vector<std::uint8_t> want = Repeat({255, 0, 0, 255}, 3 * 2);
     const std::vector<std::uint8_t> red = Repeat({0, 0, 255, 255}, 3 * 2);
     want.insert(want.end(), red.begin(), red.end());
     EXPECT_EQ(Packed(shot, PF::Format32bppArgb), want);
-
-    for (auto [name, value] : {std::pair{GL_PACK_ROW_LENGTH, 100}, std::pair{GL_PACK_SKIP_ROWS, 2},
-                               std::pair{GL_PACK_SKIP_PIXELS, 1}, std::pair{GL_PACK_ALIGNMENT, 8},
-                               std::pair{GL_PIXEL_PACK_BUFFER_BINDING, static_cast<int>(pack)}}) {
-        GLint now = -1;
-        glGetIntegerv(name, &now);
-        EXPECT_EQ(now, value) << std::hex << name;
-    }
+    testing::ExpectCallersPixelStore(false, pack);
 }
 
 TEST_F(ReadPixels, ScreenshotSurvivesAPngRoundTrip) {
