@@ -121,7 +121,8 @@ public:
 
     // Looks up all 36 entry points for the context current on this thread, in list
     // order, storing null for each one that context does not offer (all null when
-    // no context is current). 36 lookups, no allocation.
+    // no context is current). 36 lookups; the first lookup for a newly current
+    // context reads its version and extension list (allocating), later ones do not.
     static void GetProcAddress();
 
     // ---- Rendering context -----------------------------------------------------
