@@ -201,23 +201,24 @@ TEST_F(CoreRefusals, GetFloatvAndGetIntegervByStateValue) {
         {GL_DEPTH_FUNC, 1}, {GL_DEPTH_RANGE, 2},       {GL_CURRENT_NORMAL, 3},
         {GL_VIEWPORT, 4},   {GL_MODELVIEW_MATRIX, 16},
     };
+    // Both queries, each into an array filled with -7 that a refused call leaves so.
+    const auto both = [this](GLenum pname, std::size_t needed, auto fill) {
+        std::vector<decltype(fill)> values;
+        Check(
+            std::is_same_v<decltype(fill), float> ? "GL::GetFloatv" : "GL::GetIntegerv", needed,
+            [&](std::size_t n) {
+                values.assign(n, fill);
+                if constexpr (std::is_same_v<decltype(fill), float>) {
+                    GL::GetFloatv(pname, values);
+                } else {
+                    GL::GetIntegerv(pname, values);
+                }
+            },
+            [&] { return values.empty() || values[0] == fill; });
+    };
     for (const auto& [pname, needed] : cases) {
-        std::vector<float> floats;
-        std::vector<std::int32_t> ints;
-        Check(
-            "GL::GetFloatv", needed,
-            [&, pname = pname](std::size_t n) {
-                floats.assign(n, -7.0f);
-                GL::GetFloatv(pname, floats);
-            },
-            [&] { return floats.empty() || floats[0] == -7.0f; });
-        Check(
-            "GL::GetIntegerv", needed,
-            [&, pname = pname](std::size_t n) {
-                ints.assign(n, -7);
-                GL::GetIntegerv(pname, ints);
-            },
-            [&] { return ints.empty() || ints[0] == -7; });
+        both(pname, needed, -7.0f);
+        both(pname, needed, std::int32_t{-7});
     }
 }
 
@@ -376,7 +377,7 @@ TEST_F(CoreRefusals, DrawElementsWithClientIndices) {
     GL::EnableClientState(GL::VERTEX_ARRAY);
     GL::VertexPointer(3, GL::FLOAT, 0, corners);
     GL::Color3ub(255, 255, 255);
-    const auto unchanged = [this] {
+    const auto unchanged = [] {
         GL::Finish();
         return Pixel(8, 8)[0] == 0;
     };
