@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs every benchmark program of a build directory and prints its table.
-# Usage: scripts/run-bench.sh BUILD_DIR [benchmark arguments...]
+# Usage: scripts/run-bench.sh BUILD_DIR [benchmark flags...]
 set -eu
 build=${1:-build-bench}
 [ $# -gt 0 ] && shift
