@@ -45,28 +45,9 @@ void Exercise(kivo::Bitmap& bm) {
     Check(!bm.IsLocked());
 }
 
-// libpng allocates a chunk's declared length before reading it, so a few
-// bytes can ask for up to 2 GiB. Outside a sanitizer that memory is never
-// touched and the decode fails cleanly, but ASan's shadow of it breaks the
-// fuzzer's memory limit; such inputs are skipped (they are truncated anyway).
-bool DeclaresMoreThanItHolds(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t pos = 8; pos + 8 <= size;) {
-        const std::uint64_t length = (std::uint64_t{data[pos]} << 24) | (data[pos + 1] << 16) |
-                                     (data[pos + 2] << 8) | data[pos + 3];
-        if (length > size - pos - 8) {
-            return length > (1u << 20);
-        }
-        pos += 12 + length;
-    }
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (DeclaresMoreThanItHolds(data, size)) {
-        return 0;
-    }
     try {
         kivo::Bitmap bm = kivo::Bitmap::FromMemory(std::span(data, size), limits);
         Exercise(bm);

@@ -2,12 +2,16 @@
 // errors through the png_image record (its longjmp stays inside libpng).
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "drawing/BitmapSize.hpp"
 #include "drawing/PixelConversion.hpp"
+#include "drawing/PngStructure.hpp"
 #include "kivo/Drawing.hpp"
 
 namespace kivo {
@@ -59,27 +63,53 @@ Bitmap Decode(PngImage& png, const char* operation, const std::string& source,
     return bitmap;
 }
 
-} // namespace
-
-Bitmap Bitmap::FromFile(const std::filesystem::path& path, const BitmapLimits& limits) {
-    PngImage png;
-    if (!png_image_begin_read_from_file(png.get(), path.c_str())) {
-        Fail("Bitmap::FromFile()", path.string(), png->message);
-    }
-    return Decode(png, "Bitmap::FromFile()", path.string(), limits);
-}
-
-Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
-    static constexpr const char* source = "PNG data in memory";
+// Reads and decodes whole PNG bytes; `source` names them in error messages.
+Bitmap DecodeBytes(std::span<const std::uint8_t> bytes, const char* operation,
+                   const std::string& source, const BitmapLimits& limits) {
     if (bytes.empty()) {
         // libpng refuses a null or empty buffer as an invalid argument.
-        Fail("Bitmap::FromMemory()", source, "no data");
+        Fail(operation, source, "no data");
+    }
+    if (const std::string problem = detail::PngStructureProblem(bytes); !problem.empty()) {
+        Fail(operation, source, problem);
     }
     PngImage png;
     if (!png_image_begin_read_from_memory(png.get(), bytes.data(), bytes.size())) {
-        Fail("Bitmap::FromMemory()", source, png->message);
+        Fail(operation, source, png->message);
     }
-    return Decode(png, "Bitmap::FromMemory()", source, limits);
+    return Decode(png, operation, source, limits);
+}
+
+// The whole content of a file.
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path, const char* operation) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        Fail(operation, path.string(), std::strerror(errno));
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        Fail(operation, path.string(), std::strerror(error));
+    }
+    return bytes;
+}
+
+} // namespace
+
+Bitmap Bitmap::FromFile(const std::filesystem::path& path, const BitmapLimits& limits) {
+    static constexpr const char* operation = "Bitmap::FromFile()";
+    return DecodeBytes(ReadWholeFile(path, operation), operation, path.string(), limits);
+}
+
+Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
+    return DecodeBytes(bytes, "Bitmap::FromMemory()", "PNG data in memory", limits);
 }
 
 void Bitmap::Save(const std::filesystem::path& path) const {

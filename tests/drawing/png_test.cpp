@@ -183,6 +183,40 @@ TEST_F(Png, TruncatedFilesGiveErrorsWithTheFileName) {
     }
 }
 
+// Chunks that claim more bytes than the input holds, or input that stops
+// before IEND, are refused before libpng allocates anything for them.
+TEST_F(Png, ChunksReachingPastTheEndAreRefusedBeforeDecoding) {
+    const std::vector<std::uint8_t> raw = {0, 1, 2, 3};
+    const std::vector<std::uint8_t> good = SimplePng(1, 1, 8, PngColor::Rgb, raw);
+    // IHDR is 8 + 25 bytes in; the IDAT chunk header follows at byte 33.
+    std::vector<std::uint8_t> hugeIdat = good;
+    hugeIdat[33] = 0x7F; // declares about 2 GiB of image data in a 60-byte file
+    std::vector<std::uint8_t> invalidLength = good;
+    invalidLength[33] = 0x80; // above the format's 2^31 - 1
+    const std::vector<std::uint8_t> noIend(good.begin(), good.end() - 12);
+
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"huge IDAT", &hugeIdat, "the IDAT chunk at byte 33 declares"},
+                          Case{"invalid length", &invalidLength, "invalid length"},
+                          Case{"no IEND", &noIend, "ends before the IEND chunk"}}) {
+        SCOPED_TRACE(c.name);
+        ExpectError([&] { Bitmap::FromMemory(*c.bytes); }, {"Bitmap::FromMemory()", c.expected});
+        const fs::path path = File("cut.png");
+        WriteFile(path, *c.bytes);
+        ExpectError([&] { Bitmap::FromFile(path); },
+                    {"Bitmap::FromFile()", path.string(), c.expected});
+    }
+
+    // Bytes after IEND are not part of the image and do not stop it loading.
+    std::vector<std::uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    EXPECT_EQ(Bitmap::FromMemory(trailing).Width(), 1);
+}
+
 TEST_F(Png, CorruptFilesGiveLibpngsMessage) {
     Bitmap original = Pattern(16, 16, PF::Format24bppRgb);
     const fs::path whole = File("whole.png");
