@@ -57,7 +57,7 @@ Scene::Scene(const std::string& texturePath, int width, int height) {
     indices_ = KIVO::CreateBufferData(GL::ELEMENT_ARRAY_BUFFER, mesh.indices, GL::STATIC_DRAW);
     indexCount_ = static_cast<std::int32_t>(mesh.indices.size());
 
-    const kivo::Bitmap bitmap = kivo::Bitmap::FromFile(texturePath);
+    kivo::Bitmap bitmap = kivo::Bitmap::FromFile(texturePath);
     texture_ = GL::CreateTexture();
     GL::BindTexture(texture_);
     KIVO::TexImage2D(bitmap);

@@ -1,7 +1,9 @@
 // The --window run: an X11 window drawn on Expose and continuously, until Esc or close.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +36,19 @@ Display* OpenDisplay() {
 // What the event loop learnt from the events waiting in the queue.
 struct Events {
     bool quit = false;
+    bool destroyed = false; // the window is gone: nothing more can be drawn
     bool exposed = false;
     int width = 0, height = 0; // new size, 0 when unchanged
 };
 
-Events TakeEvents(Display* display, Window window, Atom deleteWindow, int width, int height,
-                  XExposeEvent& lastExpose) {
+// The window manager's close request: a WM_PROTOCOLS message carrying WM_DELETE_WINDOW.
+struct CloseRequest {
+    Atom protocols;
+    Atom deleteWindow;
+};
+
+Events TakeEvents(Display* display, Window window, const CloseRequest& close, int width, int height,
+                  XEvent& lastExpose) {
     Events events;
     while (XPending(display) > 0) {
         XEvent event;
@@ -48,7 +57,7 @@ Events TakeEvents(Display* display, Window window, Atom deleteWindow, int width,
         case Expose:
             if (event.xexpose.count == 0) { // the last of a group: paint once
                 events.exposed = true;
-                lastExpose = event.xexpose;
+                lastExpose = event;
             }
             break;
         case ConfigureNotify:
@@ -61,10 +70,12 @@ Events TakeEvents(Display* display, Window window, Atom deleteWindow, int width,
             events.quit = events.quit || XLookupKeysym(&event.xkey, 0) == XK_Escape;
             break;
         case ClientMessage:
-            events.quit = events.quit || static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow;
+            events.quit =
+                events.quit || (event.xclient.message_type == close.protocols &&
+                                static_cast<Atom>(event.xclient.data.l[0]) == close.deleteWindow);
             break;
         case DestroyNotify:
-            events.quit = events.quit || event.xdestroywindow.window == window;
+            events.destroyed = events.destroyed || event.xdestroywindow.window == window;
             break;
         default:
             break;
@@ -83,8 +94,13 @@ int RunWindow(const Options& options) {
         static_cast<unsigned>(options.height), 0, BlackPixel(display, screen),
         BlackPixel(display, screen));
     XStoreName(display, window, "kivo demo");
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteWindow, 1);
+    // The process id lets window managers (and the tests) tell which program owns it.
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    CloseRequest close{XInternAtom(display, "WM_PROTOCOLS", False),
+                       XInternAtom(display, "WM_DELETE_WINDOW", False)};
+    XSetWMProtocols(display, window, &close.deleteWindow, 1);
     XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
     XMapWindow(display, window);
 
@@ -98,13 +114,13 @@ int RunWindow(const Options& options) {
     Scene scene(options.texture, width, height);
 
     FrameStats stats(options.frames ? static_cast<std::size_t>(*options.frames) : 4096);
-    std::int64_t frame = 0;
+    XEvent expose{};
     auto frameStart = std::chrono::steady_clock::now();
-    XExposeEvent expose{};
-    bool quit = false;
-    while (!quit) {
-        const Events events = TakeEvents(display, window, deleteWindow, width, height, expose);
-        quit = events.quit;
+    for (std::int64_t frame = 0;; ++frame) {
+        const Events events = TakeEvents(display, window, close, width, height, expose);
+        if (events.destroyed) {
+            break;
+        }
         if (events.width != 0) {
             width = events.width;
             height = events.height;
@@ -112,19 +128,21 @@ int RunWindow(const Options& options) {
         }
         if (events.exposed) {
             // A paint event draws through the device context of the window being painted.
-            GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(handle, expose));
+            GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(expose));
         }
         // Between events the window is drawn continuously, paced by the swap interval.
+        // The frame after a quit request is the last one, and the one --out saves.
+        const bool last = events.quit || (options.frames && frame + 1 == *options.frames);
         scene.Draw(frame);
-        const bool last = options.frames && frame + 1 == *options.frames;
         if (last && options.outGiven) {
             SaveFrame(width, height, options.out);
         }
         GL::SwapBuffers();
         stats.Add(MillisecondsSince(frameStart));
         frameStart = std::chrono::steady_clock::now();
-        ++frame;
-        quit = quit || last;
+        if (last) {
+            break;
+        }
     }
     PrintSummary(stats, width, height);
     // Take the context off the thread before the window goes; the X server frees the
