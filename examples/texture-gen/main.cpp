@@ -3,12 +3,12 @@
 // same pixels.
 //
 //   kivo_texture_gen PATH.png     (the committed one is examples/demo/texture.png)
-#include <png.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <exception>
+
+#include "kivo/Drawing.hpp"
 
 namespace {
 
@@ -43,24 +43,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kivo_texture_gen OUTPUT.png\n");
         return 2;
     }
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const Rgb c = Texel(x, y);
-            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
-            p[0] = static_cast<std::uint8_t>(c[0]);
-            p[1] = static_cast<std::uint8_t>(c[1]);
-            p[2] = static_cast<std::uint8_t>(c[2]);
-            p[3] = 255;
+    try {
+        kivo::Bitmap bitmap(kSize, kSize, kivo::PixelFormat::Format32bppArgb);
+        const kivo::BitmapData data =
+            bitmap.LockBits(kivo::Rectangle{0, 0, kSize, kSize}, kivo::ImageLockMode::WriteOnly,
+                            kivo::PixelFormat::Format32bppArgb);
+        for (int y = 0; y < kSize; ++y) {
+            auto* row = static_cast<std::uint8_t*>(data.Scan0) + std::ptrdiff_t{y} * data.Stride;
+            for (int x = 0; x < kSize; ++x) {
+                const Rgb c = Texel(x, y);
+                std::uint8_t* p = row + std::ptrdiff_t{x} * 4; // blue, green, red, alpha
+                p[0] = static_cast<std::uint8_t>(c[2]);
+                p[1] = static_cast<std::uint8_t>(c[1]);
+                p[2] = static_cast<std::uint8_t>(c[0]);
+                p[3] = 255;
+            }
         }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kSize;
-    image.height = kSize;
-    image.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&image, argv[1], 0, rgba.data(), kSize * 4, nullptr) == 0) {
-        std::fprintf(stderr, "kivo_texture_gen: cannot write %s: %s\n", argv[1], image.message);
+        bitmap.UnlockBits(data);
+        bitmap.Save(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kivo_texture_gen: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,9 +1,6 @@
 // The demo's --window run on a real X server (the test command runs Xvfb): it draws the
 // same picture as the headless run, follows a resize, and quits cleanly on Esc and on
 // the window manager's close request.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +10,11 @@
 #include "ChildProcess.hpp"
 #include "DemoPaths.hpp"
 #include "ImageCompare.hpp"
+
+// Xlib last: its macros (None, Bool, ...) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace kivo::testing {
 namespace {
