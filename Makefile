@@ -48,7 +48,7 @@ bench:
 
 test-asan:
 	@sh scripts/install-deps.sh build test
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_BUILD_EXAMPLES=ON \
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_TEST_INSTALL=OFF \
 	    "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)" \
 	    "-DCMAKE_SHARED_LINKER_FLAGS=$(SANITIZE_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)

@@ -1,10 +1,119 @@
 // Window handles: an application's X11 window or a headless offscreen window,
 // and the paint event through which a window is drawn.
+//
+// Xlib is not included here: its display and event types are only declared,
+// so its macros (None, Bool, Status, ...) never reach code that includes kivo.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct _XDisplay; // Xlib's Display
+union _XEvent;    // Xlib's XEvent
 
 namespace kivo {
 
-class NativeWindow;
-class PaintEventArgs;
+namespace detail {
+struct WindowRecord;
+} // namespace detail
+
+// A small value naming a window together with the display connection it lives
+// on. The default value names no window. Copying is free; the window itself is
+// owned elsewhere (by the application, or by an OffscreenWindow).
+class NativeWindow {
+public:
+    constexpr NativeWindow() noexcept = default;
+
+    // An X11 window of the application on the connection `display`.
+    static constexpr NativeWindow X11(_XDisplay* display, unsigned long window) noexcept {
+        NativeWindow w;
+        w.display_ = display;
+        w.window_ = window;
+        return w;
+    }
+
+    // The X connection and window id (null and 0 for an offscreen window).
+    constexpr _XDisplay* display() const noexcept { return display_; }
+    constexpr unsigned long window() const noexcept { return window_; }
+
+    constexpr bool isOffscreen() const noexcept { return offscreen_ != nullptr; }
+    constexpr bool isNone() const noexcept { return offscreen_ == nullptr && display_ == nullptr; }
+
+    // The offscreen window's record (null for X11 windows); used by the window system.
+    constexpr detail::WindowRecord* offscreen() const noexcept { return offscreen_; }
+
+    friend constexpr bool operator==(const NativeWindow&, const NativeWindow&) = default;
+
+private:
+    friend class OffscreenWindow;
+
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    detail::WindowRecord* offscreen_ = nullptr;
+};
+
+// A window without a screen: a headless drawing surface of width x height
+// pixels, owned by the caller. It needs no display server. The surface is made
+// when a pixel format is set on the window (GL::Init) and freed with the window;
+// if it is current when the window goes, the context stays current without a
+// surface. Construction allocates one small record; moving keeps the handle.
+class OffscreenWindow {
+public:
+    // Throws std::invalid_argument unless both sizes are positive.
+    OffscreenWindow(std::int32_t width, std::int32_t height);
+    ~OffscreenWindow();
+
+    OffscreenWindow(OffscreenWindow&& other) noexcept;
+    OffscreenWindow& operator=(OffscreenWindow&& other) noexcept;
+    OffscreenWindow(const OffscreenWindow&) = delete;
+    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+    // The handle to pass to GL::Init and GL::MakeCurrent (names no window once moved from).
+    NativeWindow Handle() const noexcept;
+
+    std::int32_t Width() const noexcept;
+    std::int32_t Height() const noexcept;
+
+private:
+    std::unique_ptr<detail::WindowRecord> record_;
+};
+
+// The drawing surface of a paint event. It holds one device context of the
+// window being painted, obtained when it is made and released when it goes.
+class Graphics {
+public:
+    explicit Graphics(NativeWindow window);
+    ~Graphics();
+
+    Graphics(Graphics&& other) noexcept;
+    Graphics& operator=(Graphics&& other) noexcept;
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // The device context of the window being painted (0 when the window system
+    // gave none). No window-system call.
+    std::intptr_t GetHdc() const noexcept { return hdc_; }
+
+    // The window being painted.
+    NativeWindow Window() const noexcept { return window_; }
+
+private:
+    NativeWindow window_;
+    std::intptr_t hdc_ = 0;
+};
+
+// A paint event of a window: pass it to GL::MakeCurrent to draw into the window.
+class PaintEventArgs {
+public:
+    // Gets one device context of `window` (one window-system call).
+    explicit PaintEventArgs(NativeWindow window) : Graphics(window) {}
+
+    // For X11 programs: the paint event of the window that an Expose event names
+    // (its own display and window). Throws std::invalid_argument when `event` is
+    // not an Expose event.
+    static PaintEventArgs FromExpose(const _XEvent& event);
+
+    kivo::Graphics Graphics;
+};
 
 } // namespace kivo

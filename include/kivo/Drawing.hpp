@@ -1,0 +1,143 @@
+// kivo::Bitmap: a small in-memory image that loads and saves PNG, and the
+// lock records (BitmapData) through which its pixels are read and written.
+//
+// Pixels are held row after row from the top row down; each row starts on a
+// 4-byte boundary (Stride = bytes per row rounded up to 4). A pixel of the
+// 32-bit formats is the four bytes blue, green, red, alpha; a 24-bit pixel is
+// blue, green, red. A bitmap holds at most one lock at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace kivo {
+
+// A rectangle of pixels: left edge, top edge, width, height.
+struct Rectangle {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+// How a lock accesses the pixels. Write modes store the locked pixels back
+// into the bitmap when it is unlocked.
+enum class ImageLockMode : std::int32_t {
+    ReadOnly = 1,
+    WriteOnly = 2,
+    ReadWrite = 3,
+};
+
+// Pixel layouts, with the usual platform codes (bits 8-15 hold the bits per pixel).
+enum class PixelFormat : std::int32_t {
+    Format24bppRgb = 0x00021808,   // blue, green, red
+    Format32bppRgb = 0x00022009,   // blue, green, red, one byte without meaning
+    Format32bppArgb = 0x0026200A,  // blue, green, red, alpha
+    Format32bppPArgb = 0x000E200B, // blue, green, red premultiplied by alpha, alpha
+};
+
+// Bytes per pixel of a supported format; 0 for any other value.
+constexpr std::int32_t BytesPerPixel(PixelFormat format) noexcept {
+    switch (format) {
+    case PixelFormat::Format24bppRgb:
+        return 3;
+    case PixelFormat::Format32bppRgb:
+    case PixelFormat::Format32bppArgb:
+    case PixelFormat::Format32bppPArgb:
+        return 4;
+    }
+    return 0;
+}
+
+// Describes one lock: the locked rectangle's size, the distance in bytes from
+// one row to the next, the layout of the locked pixels and the address of the
+// top-left locked pixel.
+struct BitmapData {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t Stride = 0;
+    kivo::PixelFormat PixelFormat = kivo::PixelFormat::Format32bppArgb;
+    void* Scan0 = nullptr;
+};
+
+// Largest image the constructor accepts and a PNG decode produces. The
+// defaults allow 16384 x 16384 pixels and 1 GiB of pixel memory.
+struct BitmapLimits {
+    std::int32_t MaxWidth = 16384;
+    std::int32_t MaxHeight = 16384;
+    std::uint64_t MaxBytes = std::uint64_t{1} << 30;
+};
+
+class Bitmap {
+public:
+    // A width x height bitmap, every byte zero (transparent black). Throws
+    // std::invalid_argument for a non-positive size or an unsupported format,
+    // std::length_error above `limits`. One allocation of Stride x height bytes.
+    Bitmap(std::int32_t width, std::int32_t height,
+           kivo::PixelFormat format = kivo::PixelFormat::Format32bppArgb,
+           const BitmapLimits& limits = {});
+
+    // Moving takes the pixels (and a lock, if held); the source is left empty.
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    ~Bitmap() = default;
+
+    // Decodes a PNG file. Images with an alpha channel (or transparency) become
+    // Format32bppArgb, the others Format24bppRgb; colours come out as 8-bit sRGB.
+    // Throws std::runtime_error with the file name and libpng's message for a
+    // file that cannot be read, is not PNG, is corrupt or truncated, or whose
+    // size is above `limits`. One allocation for the pixels, decoded in place.
+    static Bitmap FromFile(const std::filesystem::path& path, const BitmapLimits& limits = {});
+
+    // As FromFile, from PNG bytes in memory; never reads outside `bytes`.
+    static Bitmap FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
+
+    // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
+    // (premultiplied colours are divided back), RGB for the others. Throws
+    // std::runtime_error with the file name and libpng's message on failure.
+    // Formats other than Format24bppRgb and Format32bppArgb go through one
+    // temporary copy.
+    void Save(const std::filesystem::path& path) const;
+
+    std::int32_t Width() const noexcept { return width_; }
+    std::int32_t Height() const noexcept { return height_; }
+    kivo::PixelFormat PixelFormat() const noexcept { return format_; }
+    // Bytes from one row of the bitmap's own memory to the next.
+    std::int32_t Stride() const noexcept { return stride_; }
+    // True between LockBits and UnlockBits.
+    bool IsLocked() const noexcept { return lock_.Scan0 != nullptr; }
+
+    // Locks `rect` for access in `mode` and layout `format`. In the bitmap's own
+    // format the record points into the bitmap itself (no copy, Stride is the
+    // bitmap's); in another format it points to a temporary converted copy
+    // (read modes fill it, write modes store it back on UnlockBits). Throws
+    // std::logic_error when the bitmap is locked already, std::out_of_range for
+    // a rectangle that is empty or not inside the image, std::invalid_argument
+    // for an unknown mode or format.
+    BitmapData LockBits(const Rectangle& rect, ImageLockMode mode, kivo::PixelFormat format);
+
+    // Ends the lock that `data` describes, storing the pixels back for write
+    // modes in another format. Throws std::logic_error when the bitmap is not
+    // locked, std::invalid_argument when `data` is not this bitmap's lock.
+    void UnlockBits(const BitmapData& data);
+
+private:
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t stride_ = 0;
+    kivo::PixelFormat format_ = kivo::PixelFormat::Format32bppArgb;
+    std::unique_ptr<std::uint8_t[]> pixels_;
+
+    // The current lock (Scan0 null when unlocked) and what UnlockBits needs.
+    BitmapData lock_;
+    Rectangle lockRect_;
+    ImageLockMode lockMode_ = ImageLockMode::ReadOnly;
+    std::unique_ptr<std::uint8_t[]> lockBuffer_; // converted copy, or null
+};
+
+} // namespace kivo

@@ -1,0 +1,47 @@
+#include <stdexcept>
+
+#include "context/egl_window_system.hpp"
+#include "context/window_record.hpp"
+#include "kivo/Window.hpp"
+
+namespace kivo {
+
+OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) {
+        throw std::invalid_argument("kivo::OffscreenWindow(): width and height must be positive");
+    }
+    record_ = std::make_unique<detail::WindowRecord>();
+    record_->width = width;
+    record_->height = height;
+    record_->window.offscreen_ = record_.get();
+}
+
+OffscreenWindow::~OffscreenWindow() {
+    if (record_ != nullptr) {
+        detail::EglWindowSystem::Instance().ForgetWindow(*record_);
+    }
+}
+
+OffscreenWindow::OffscreenWindow(OffscreenWindow&& other) noexcept = default;
+
+OffscreenWindow& OffscreenWindow::operator=(OffscreenWindow&& other) noexcept {
+    if (this != &other) {
+        OffscreenWindow gone(std::move(*this));
+        record_ = std::move(other.record_);
+    }
+    return *this;
+}
+
+NativeWindow OffscreenWindow::Handle() const noexcept {
+    return record_ != nullptr ? record_->window : NativeWindow{};
+}
+
+std::int32_t OffscreenWindow::Width() const noexcept {
+    return record_ != nullptr ? record_->width : 0;
+}
+
+std::int32_t OffscreenWindow::Height() const noexcept {
+    return record_ != nullptr ? record_->height : 0;
+}
+
+} // namespace kivo

@@ -1,0 +1,39 @@
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "context/window_system.hpp"
+#include "kivo/Window.hpp"
+
+namespace kivo {
+
+Graphics::Graphics(NativeWindow window)
+    : window_(window), hdc_(detail::CurrentWindowSystem().GetDC(window)) {}
+
+Graphics::~Graphics() {
+    if (hdc_ != 0) {
+        detail::CurrentWindowSystem().ReleaseDC(hdc_);
+    }
+}
+
+Graphics::Graphics(Graphics&& other) noexcept
+    : window_(other.window_), hdc_(std::exchange(other.hdc_, 0)) {}
+
+Graphics& Graphics::operator=(Graphics&& other) noexcept {
+    if (this != &other) {
+        Graphics gone(std::move(*this));
+        window_ = other.window_;
+        hdc_ = std::exchange(other.hdc_, 0);
+    }
+    return *this;
+}
+
+PaintEventArgs PaintEventArgs::FromExpose(const _XEvent& event) {
+    if (event.type != Expose) {
+        throw std::invalid_argument("kivo::PaintEventArgs::FromExpose(): not an Expose event");
+    }
+    return PaintEventArgs(NativeWindow::X11(event.xexpose.display, event.xexpose.window));
+}
+
+} // namespace kivo

@@ -1,0 +1,51 @@
+// The window-system operations that the context binding is built on, and the
+// hook through which tests replace the real (EGL) window system.
+#pragma once
+
+#include <cstdint>
+
+#include "context/pixel_format.hpp"
+#include "kivo/Window.hpp"
+
+namespace kivo::detail {
+
+// An address returned by a function lookup; cast to the function's own type.
+using ProcAddress = void (*)();
+
+// Device contexts and rendering contexts are opaque nonzero values; 0 means none.
+// Every operation reports failure in its result (0, false or null).
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // A new device context of `window`; 0 on failure.
+    virtual std::intptr_t GetDC(NativeWindow window) = 0;
+    // Gives back a device context from GetDC; false when it is not a live one.
+    virtual bool ReleaseDC(std::intptr_t hdc) = 0;
+    // The format that best matches `request` for the device's window; 0 when none fits.
+    virtual std::int32_t ChoosePixelFormat(std::intptr_t hdc,
+                                           const PixelFormatDescriptor& request) = 0;
+    // Gives the device's window the format `format`, which it keeps for every
+    // later device context.
+    virtual bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+                                const PixelFormatDescriptor& request) = 0;
+    // A new rendering context for the format of the device's window; 0 on failure.
+    virtual std::intptr_t CreateContext(std::intptr_t hdc) = 0;
+    // Makes `hglrc` current on this thread, drawing through `hdc`; with hglrc 0,
+    // leaves no context current on this thread.
+    virtual bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) = 0;
+    // Presents the back buffer of the device's window.
+    virtual bool SwapBuffers(std::intptr_t hdc) = 0;
+    // The named function for the context current on this thread, or null when
+    // that context does not offer it.
+    virtual ProcAddress GetProcAddress(const char* name) = 0;
+};
+
+// The window system in use: the EGL one unless a test installed another.
+WindowSystem& CurrentWindowSystem();
+
+// Test hook: makes `replacement` the window system in use (null restores EGL).
+// Returns the one installed before (null when that was EGL).
+WindowSystem* InstallWindowSystemForTesting(WindowSystem* replacement) noexcept;
+
+} // namespace kivo::detail

@@ -1,0 +1,30 @@
+#include "drawing/BitmapSize.hpp"
+
+#include <limits>
+
+#include "drawing/PixelConversion.hpp"
+
+namespace kivo::detail {
+
+std::string SizeLimitProblem(std::uint64_t width, std::uint64_t height, PixelFormat format,
+                             const BitmapLimits& limits) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width > static_cast<std::uint64_t>(std::max(limits.MaxWidth, 0)) ||
+        height > static_cast<std::uint64_t>(std::max(limits.MaxHeight, 0))) {
+        return size + " pixels exceed the limit of " + std::to_string(limits.MaxWidth) + "x" +
+               std::to_string(limits.MaxHeight);
+    }
+    // Both are below 2^31 here, so neither product overflows.
+    const std::uint64_t stride =
+        static_cast<std::uint64_t>(StrideFor(static_cast<std::int64_t>(width), format));
+    if (stride > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        return size + " pixels give rows longer than 2^31 bytes";
+    }
+    if (stride * height > limits.MaxBytes) {
+        return size + " pixels need " + std::to_string(stride * height) +
+               " bytes, above the limit of " + std::to_string(limits.MaxBytes);
+    }
+    return {};
+}
+
+} // namespace kivo::detail

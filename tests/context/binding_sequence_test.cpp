@@ -1,0 +1,209 @@
+// The window-system calls that GL::Init and the binding make, in order, seen
+// through the recording window system. The binding's handles start at zero in
+// every test because each test runs in its own process (ctest).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "context/pixel_format.hpp"
+#include "kivo/GL.hpp"
+#include "support/RecordingWindowSystem.hpp"
+
+using kivo::GL;
+using kivo::NativeWindow;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+// Never reaches a real display: the recording window system answers every call.
+const NativeWindow kWindow = NativeWindow::X11(reinterpret_cast<_XDisplay*>(0x1000), 42);
+
+std::vector<std::string> ListedNames() {
+    return {
+#define KIVO_TEST_NAME(name, result, params, core, extensions) #name,
+        KIVO_GL_ENTRY_POINTS(KIVO_TEST_NAME)
+#undef KIVO_TEST_NAME
+    };
+}
+
+class Binding : public ::testing::Test {
+protected:
+    kivo::testing::RecordingWindowSystem system;
+};
+
+TEST_F(Binding, InitGetsTwoDeviceContextsAndReleasesTheSetUpOne) {
+    const auto result = GL::Init(kWindow);
+
+    EXPECT_EQ(system.CallsWithoutLookups(), (Calls{
+                                                "GetDC -> 1",
+                                                "ChoosePixelFormat(1) -> 7",
+                                                "SetPixelFormat(1, 7)",
+                                                "CreateContext(1) -> 101",
+                                                "ReleaseDC(1)",
+                                                "GetDC -> 2",
+                                                "MakeCurrent(2, 101)",
+                                            }));
+    EXPECT_EQ(result[0], 2);
+    EXPECT_EQ(result[1], 101);
+    // The table is filled after making current, once per row, in list order.
+    ASSERT_EQ(system.calls.size(), 7u + 36u);
+    EXPECT_EQ(system.LookupsFrom(7), ListedNames());
+    // The request passed both times is the 40-byte pfd, unchanged.
+    EXPECT_EQ(std::memcmp(&system.chosenWith, &kivo::detail::pfd, 40), 0);
+    EXPECT_EQ(std::memcmp(&system.setWith, &kivo::detail::pfd, 40), 0);
+}
+
+TEST_F(Binding, ASecondInitSetsTheFormatAgainAndMakesASecondContext) {
+    GL::Init(kWindow);
+    system.calls.clear();
+
+    const auto result = GL::Init(kWindow);
+
+    EXPECT_EQ(system.CallsWithoutLookups(), (Calls{
+                                                "GetDC -> 3",
+                                                "ChoosePixelFormat(3) -> 7",
+                                                "SetPixelFormat(3, 7)",
+                                                "CreateContext(3) -> 102",
+                                                "ReleaseDC(3)",
+                                                "GetDC -> 4",
+                                                "MakeCurrent(4, 102)",
+                                                "ReleaseDC(2)",
+                                            }));
+    EXPECT_EQ(result[0], 4);
+    EXPECT_EQ(result[1], 102);
+    EXPECT_EQ(system.LookupsFrom(), ListedNames());
+    // The first context is not made current again, released or otherwise touched.
+    for (const std::string& call : system.calls) {
+        EXPECT_EQ(call.find("101"), std::string::npos) << call;
+    }
+}
+
+TEST_F(Binding, EachMakeCurrentGetsItsOwnDeviceContextAndGivesBackTheOldOne) {
+    GL::Init(kWindow);
+    system.calls.clear();
+
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 4);
+    EXPECT_TRUE(GL::SwapBuffers());
+
+    EXPECT_EQ(system.calls,
+              (Calls{"GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)", "GetDC -> 4",
+                     "MakeCurrent(4, 101)", "ReleaseDC(3)", "SwapBuffers(4)"}));
+}
+
+TEST_F(Binding, AFailedMakeCurrentStillHoldsTheNewDeviceContext) {
+    GL::Init(kWindow);
+    system.makeCurrentResult = false;
+    system.calls.clear();
+
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 0);
+    EXPECT_TRUE(GL::SwapBuffers());
+
+    EXPECT_EQ(system.calls,
+              (Calls{"GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)", "SwapBuffers(3)"}));
+}
+
+TEST_F(Binding, InitReportsAFailedMakeCurrentAsZeroAndStillFillsTheTable) {
+    system.makeCurrentResult = false;
+    system.offered = {"glUseProgram"};
+
+    const auto result = GL::Init(kWindow);
+
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(result[1], 101);
+    EXPECT_NE(GL::glUseProgram, nullptr);
+    EXPECT_EQ(GL::glAttachShader, nullptr);
+}
+
+TEST_F(Binding, SwapBuffersAndReleaseBeforeInitPassANullDeviceContext) {
+    system.swapBuffersResult = false;
+    EXPECT_FALSE(GL::SwapBuffers());
+    system.swapBuffersResult = true;
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_TRUE(GL::MakeCurrent());
+    system.makeCurrentResult = false;
+    EXPECT_FALSE(GL::MakeCurrent());
+
+    EXPECT_EQ(system.calls, (Calls{"SwapBuffers(0)", "SwapBuffers(0)", "MakeCurrent(0, 0)",
+                                   "MakeCurrent(0, 0)"}));
+}
+
+TEST_F(Binding, ReleasingKeepsBothHandlesForTheNextMakeCurrent) {
+    GL::Init(kWindow);
+    system.calls.clear();
+
+    EXPECT_TRUE(GL::MakeCurrent());
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+
+    EXPECT_EQ(system.calls, (Calls{"MakeCurrent(2, 0)", "SwapBuffers(2)", "GetDC -> 3",
+                                   "MakeCurrent(3, 101)", "ReleaseDC(2)"}));
+}
+
+TEST_F(Binding, InitGoesOnWhenNoFormatFitsOrNoContextIsMade) {
+    system.format = 0;
+    system.createContextFails = true;
+
+    const auto result = GL::Init(kWindow);
+    EXPECT_EQ(result[1], 0);
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+
+    EXPECT_EQ(system.CallsWithoutLookups(),
+              (Calls{"GetDC -> 1", "ChoosePixelFormat(1) -> 0", "SetPixelFormat(1, 0)",
+                     "CreateContext(1) -> 0", "ReleaseDC(1)", "GetDC -> 2", "MakeCurrent(2, 0)",
+                     "GetDC -> 3", "MakeCurrent(3, 0)", "ReleaseDC(2)"}));
+}
+
+TEST_F(Binding, APaintEventMakesCurrentThroughItsOwnDeviceContext) {
+    GL::Init(kWindow);
+    system.calls.clear();
+    {
+        const kivo::PaintEventArgs e(kWindow);
+        EXPECT_EQ(e.Graphics.GetHdc(), 3);
+        EXPECT_EQ(GL::MakeCurrent(e), 3);
+        EXPECT_EQ(GL::MakeCurrent(e), 3);
+        EXPECT_TRUE(GL::SwapBuffers());
+    }
+    EXPECT_EQ(system.calls, (Calls{"GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)",
+                                   "MakeCurrent(3, 101)", "SwapBuffers(3)", "ReleaseDC(3)"}));
+}
+
+TEST_F(Binding, SwapIntervalLooksUpTheSwapControlOnEveryCall) {
+    auto& intervals = kivo::testing::RecordingWindowSystem::SwapIntervals();
+    intervals.clear();
+
+    GL::SwapIntervalEXT(1); // not offered: looked up, nothing called
+    system.offered = {"wglSwapIntervalEXT"};
+    GL::SwapIntervalEXT(2);
+    GL::SwapIntervalEXT(-1);
+
+    EXPECT_EQ(system.LookupsFrom(),
+              (Calls{"wglSwapIntervalEXT", "wglSwapIntervalEXT", "wglSwapIntervalEXT"}));
+    EXPECT_EQ(intervals, (std::vector<std::int32_t>{2, -1}));
+}
+
+TEST_F(Binding, ALookupThatFailsLaterNullsAFieldThatHadAnAddress) {
+    for (const std::string& name : ListedNames()) {
+        system.offered.insert(name);
+    }
+    // A context without vertex array objects.
+    system.offered.erase("glBindVertexArray");
+    system.offered.erase("glDeleteVertexArrays");
+    system.offered.erase("glGenVertexArrays");
+    GL::Init(kWindow);
+    EXPECT_EQ(GL::glBindVertexArray, nullptr);
+    EXPECT_EQ(GL::glDeleteVertexArrays, nullptr);
+    EXPECT_EQ(GL::glGenVertexArrays, nullptr);
+    EXPECT_NE(GL::glBindBuffer, nullptr);
+    EXPECT_NE(GL::glBindFramebufferEXT, nullptr);
+    EXPECT_NE(GL::glVertexAttribPointer, nullptr);
+
+    system.offered.erase("glBindBuffer");
+    GL::GetProcAddress();
+    EXPECT_EQ(GL::glBindBuffer, nullptr);
+    EXPECT_NE(GL::glUseProgram, nullptr);
+}
+
+} // namespace

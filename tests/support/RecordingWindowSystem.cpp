@@ -1,0 +1,108 @@
+#include "support/RecordingWindowSystem.hpp"
+
+namespace kivo::testing {
+
+namespace {
+
+constexpr std::string_view kLookup = "GetProcAddress(";
+
+std::int32_t RecordSwapInterval(std::int32_t interval) {
+    RecordingWindowSystem::SwapIntervals().push_back(interval);
+    return 1;
+}
+
+void OfferedFunction() {}
+
+std::string Text(std::intptr_t value) {
+    return std::to_string(value);
+}
+
+} // namespace
+
+RecordingWindowSystem::RecordingWindowSystem()
+    : previous_(detail::InstallWindowSystemForTesting(this)) {}
+
+RecordingWindowSystem::~RecordingWindowSystem() {
+    detail::InstallWindowSystemForTesting(previous_);
+}
+
+std::vector<std::int32_t>& RecordingWindowSystem::SwapIntervals() {
+    static std::vector<std::int32_t> intervals;
+    return intervals;
+}
+
+std::vector<std::string> RecordingWindowSystem::CallsWithoutLookups(std::size_t from) const {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        if (!calls[i].starts_with(kLookup)) {
+            out.push_back(calls[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> RecordingWindowSystem::LookupsFrom(std::size_t from) const {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        if (calls[i].starts_with(kLookup)) {
+            out.push_back(calls[i].substr(kLookup.size(), calls[i].size() - kLookup.size() - 1));
+        }
+    }
+    return out;
+}
+
+std::intptr_t RecordingWindowSystem::GetDC(NativeWindow) {
+    const std::intptr_t hdc = nextDC_++;
+    calls.push_back("GetDC -> " + Text(hdc));
+    return hdc;
+}
+
+bool RecordingWindowSystem::ReleaseDC(std::intptr_t hdc) {
+    calls.push_back("ReleaseDC(" + Text(hdc) + ")");
+    return true;
+}
+
+std::int32_t
+RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
+                                         const detail::PixelFormatDescriptor& request) {
+    chosenWith = request;
+    calls.push_back("ChoosePixelFormat(" + Text(hdc) + ") -> " + Text(format));
+    return format;
+}
+
+bool RecordingWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t chosen,
+                                           const detail::PixelFormatDescriptor& request) {
+    setWith = request;
+    calls.push_back("SetPixelFormat(" + Text(hdc) + ", " + Text(chosen) + ")");
+    return true;
+}
+
+std::intptr_t RecordingWindowSystem::CreateContext(std::intptr_t hdc) {
+    const std::intptr_t context = createContextFails ? 0 : nextContext_++;
+    calls.push_back("CreateContext(" + Text(hdc) + ") -> " + Text(context));
+    return context;
+}
+
+bool RecordingWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    calls.push_back("MakeCurrent(" + Text(hdc) + ", " + Text(hglrc) + ")");
+    return makeCurrentResult;
+}
+
+bool RecordingWindowSystem::SwapBuffers(std::intptr_t hdc) {
+    calls.push_back("SwapBuffers(" + Text(hdc) + ")");
+    return swapBuffersResult;
+}
+
+detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
+    const std::string wanted(name);
+    calls.push_back(std::string(kLookup) + wanted + ")");
+    if (!offered.contains(wanted)) {
+        return nullptr;
+    }
+    if (wanted == "wglSwapIntervalEXT") {
+        return reinterpret_cast<detail::ProcAddress>(&RecordSwapInterval);
+    }
+    return &OfferedFunction;
+}
+
+} // namespace kivo::testing
