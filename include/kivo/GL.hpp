@@ -9,12 +9,17 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "kivo/Numerics.hpp"
 #include "kivo/Window.hpp"
+#include "kivo/detail/Checks.hpp"
+#include "kivo/detail/ElementArray.hpp"
 #include "kivo/detail/EntryPoints.hpp"
+#include "kivo/detail/GL11.hpp"
 
 namespace kivo {
 
@@ -116,7 +121,8 @@ public:
 
     // Looks up all 36 entry points for the context current on this thread, in list
     // order, storing null for each one that context does not offer (all null when
-    // no context is current). 36 lookups, no allocation.
+    // no context is current). 36 lookups; the first lookup for a newly current
+    // context reads its version and extension list (allocating), later ones do not.
     static void GetProcAddress();
 
     // ---- Rendering context -----------------------------------------------------
@@ -142,7 +148,552 @@ public:
     // does nothing when the window system offers no swap control.
     static void SwapIntervalEXT(std::int32_t interval);
 
+    // ---- Array and text conversion ---------------------------------------------
+    // Element arrays are any contiguous range (std::vector, std::array, C arrays,
+    // std::span); OpenGL gets the address of the first element (null for an empty
+    // array) and works on the caller's storage: nothing is copied. Text is UTF-8;
+    // on its way to OpenGL each code point above U+007F, and each byte of an
+    // invalid sequence, becomes one '?' (U+0000 stays a zero byte).
+
+    // The element address of `pointer`: its first element, null when empty. No call.
+    template <ElementArray R>
+    static auto Ptr(R&& pointer) noexcept {
+        return detail::Address(pointer);
+    }
+
+    // The element address moved by `off` elements (not compared with the length;
+    // null when empty). No call.
+    template <ElementArray R>
+    static auto Ptr(R&& pointer, std::int32_t off) noexcept {
+        return detail::AddressAt(pointer, off);
+    }
+
+    // The OpenGL type code of the element type, by exact match: UNSIGNED_BYTE,
+    // UNSIGNED_SHORT, UNSIGNED_INT, BYTE, SHORT, INT, FLOAT, DOUBLE; 0 otherwise.
+    template <ElementArray R>
+    static constexpr std::uint32_t GetType(const R& ary) noexcept {
+        static_cast<void>(ary);
+        return detail::TypeCode<detail::ElementOf<R>>();
+    }
+
+    // The location of attribute `name` in `program` (-1 when none). The ASCII name
+    // is built on the stack up to 255 bytes (longer names allocate); one call.
+    static std::int32_t GetAttribLocation(std::uint32_t program, std::string_view name);
+
+    // As above with the name's bytes, passed unchanged; they must hold a zero byte
+    // (std::invalid_argument otherwise). One call, no allocation.
+    static std::int32_t GetAttribLocation(std::uint32_t program,
+                                          std::span<const std::uint8_t> name);
+
+    // The location of uniform `name` in `program` (-1 when none); as GetAttribLocation.
+    static std::int32_t GetUniformLocation(std::uint32_t program, std::string_view name);
+
+    // As above with the name's bytes, which must hold a zero byte.
+    static std::int32_t GetUniformLocation(std::uint32_t program,
+                                           std::span<const std::uint8_t> name);
+
+    // Sets the source of `shader` to the ASCII form of `source` (one allocation).
+    static void ShaderSource(std::uint32_t shader, std::string_view source);
+
+    // Sets the source of `shader` to exactly these bytes (one source, its length,
+    // no terminator needed). One call, no allocation.
+    static void ShaderSource(std::uint32_t shader, std::span<const std::uint8_t> source);
+
+    // The info log of `shader` (without OpenGL's terminating zero), bytes above
+    // 0x7F read as '?'. Two calls and one allocation; empty when the log length
+    // is 0 or less. A log longer than 1 MiB comes back cut to 1 MiB - 1 bytes.
+    static std::string GetShaderInfoLog(std::uint32_t shader);
+
+    // ---- State, frame and queries (OpenGL 1.1; each one direct call) -----------
+
+    static void AlphaFunc(std::uint32_t func, float re) {
+        detail::gl11::glAlphaFunc(func, re);
+    }
+    static void BlendFunc(std::uint32_t sfactor, std::uint32_t dfactor) {
+        detail::gl11::glBlendFunc(sfactor, dfactor);
+    }
+    static void Clear(std::uint32_t mask) {
+        detail::gl11::glClear(mask);
+    }
+    static void ClearColor(float red, float green, float blue, float alpha) {
+        detail::gl11::glClearColor(red, green, blue, alpha);
+    }
+    static void ClearDepth(double depth) {
+        detail::gl11::glClearDepth(depth);
+    }
+    static void DepthFunc(std::uint32_t func) {
+        detail::gl11::glDepthFunc(func);
+    }
+    static void Enable(std::uint32_t cap) {
+        detail::gl11::glEnable(cap);
+    }
+    // OpenGL's answer unchanged: 1 enabled, 0 disabled.
+    static std::uint8_t IsEnabled(std::uint32_t cap) {
+        return detail::gl11::glIsEnabled(cap);
+    }
+    static void LineWidth(float width) {
+        detail::gl11::glLineWidth(width);
+    }
+    static void Viewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        detail::gl11::glViewport(x, y, width, height);
+    }
+    static void Finish() {
+        detail::gl11::glFinish();
+    }
+    static void Flush() {
+        detail::gl11::glFlush();
+    }
+
+    // OpenGL writes the values of `pname` into `prms`, which must hold as many as
+    // `pname` has (16 for a state value the library does not list; the count for
+    // the *_FORMATS lists, read with one more glGetFloatv/glGetIntegerv call).
+    static void GetFloatv(std::uint32_t pname, WritableElementArrayOf<float> auto&& prms) {
+        detail::RequireStateValues("GL::GetFloatv", pname, detail::Count(prms));
+        detail::gl11::glGetFloatv(pname, std::ranges::data(prms));
+    }
+    static void GetIntegerv(std::uint32_t pname, WritableElementArrayOf<std::int32_t> auto&& prms) {
+        detail::RequireStateValues("GL::GetIntegerv", pname, detail::Count(prms));
+        detail::gl11::glGetIntegerv(pname, std::ranges::data(prms));
+    }
+
+    // ---- Immediate colour, lighting and rectangles -----------------------------
+
+    static void Color3ub(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+        detail::gl11::glColor3ub(red, green, blue);
+    }
+    static void Color4ub(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         std::uint8_t alpha) {
+        detail::gl11::glColor4ub(red, green, blue, alpha);
+    }
+    // The first four floats of `v` (std::length_error when fewer).
+    static void Color4fv(const ElementArrayOf<float> auto& v) {
+        detail::RequireElements("GL::Color4fv", 4, detail::Count(v));
+        detail::gl11::glColor4fv(std::ranges::data(v));
+    }
+    static void Lightf(std::uint32_t light, std::uint32_t pname, float param) {
+        detail::gl11::glLightf(light, pname, param);
+    }
+    // `prms` holds as many floats as `pname` takes (4 for a name OpenGL does not list).
+    static void Lightfv(std::uint32_t light, std::uint32_t pname,
+                        const ElementArrayOf<float> auto& prms) {
+        detail::RequireLightValues("GL::Lightfv", pname, detail::Count(prms));
+        detail::gl11::glLightfv(light, pname, std::ranges::data(prms));
+    }
+    static void Recti(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+        detail::gl11::glRecti(x1, y1, x2, y2);
+    }
+
+    // ---- Fixed-function matrices -----------------------------------------------
+
+    static void MatrixMode(std::uint32_t mode) {
+        detail::gl11::glMatrixMode(mode);
+    }
+    static void LoadIdentity() {
+        detail::gl11::glLoadIdentity();
+    }
+    static void PushMatrix() {
+        detail::gl11::glPushMatrix();
+    }
+    static void PopMatrix() {
+        detail::gl11::glPopMatrix();
+    }
+    static void Rotatef(float angle, float x, float y, float z) {
+        detail::gl11::glRotatef(angle, x, y, z);
+    }
+    static void Scalef(float x, float y, float z) {
+        detail::gl11::glScalef(x, y, z);
+    }
+    static void Translatef(float x, float y, float z) {
+        detail::gl11::glTranslatef(x, y, z);
+    }
+    static void Ortho(double left, double right, double bottom, double top, double zNear,
+                      double zFar) {
+        detail::gl11::glOrtho(left, right, bottom, top, zNear, zFar);
+    }
+    // gluLookAt with each float widened to the double of the same value.
+    static void LookAt(float eyex, float eyey, float eyez, float centerx, float centery,
+                       float centerz, float upx, float upy, float upz) {
+        detail::gl11::gluLookAt(eyex, eyey, eyez, centerx, centery, centerz, upx, upy, upz);
+    }
+
+    // ---- Client-side arrays and drawing ----------------------------------------
+    // The pointer forms leave the address in OpenGL's client state: the array must
+    // stay alive and in place until the last draw that reads it. An std::int32_t
+    // `offset` is a byte offset into the buffer bound to ARRAY_BUFFER (or, for
+    // indices, ELEMENT_ARRAY_BUFFER), passed in the place of the address.
+
+    static void EnableClientState(std::uint32_t ary) {
+        detail::gl11::glEnableClientState(ary);
+    }
+    static void DisableClientState(std::uint32_t ary) {
+        detail::gl11::glDisableClientState(ary);
+    }
+
+    // Vertex data from element `off` of `pointer` on.
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              const ElementArray auto& pointer, std::int32_t off) {
+        detail::gl11::glVertexPointer(size, type, stride, detail::AddressAt(pointer, off));
+    }
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              const ElementArray auto& pointer) {
+        detail::gl11::glVertexPointer(size, type, stride, detail::Address(pointer));
+    }
+    // The type is GetType(pointer) (0 for an element type without a code).
+    template <ElementArray R>
+    static void VertexPointer(std::int32_t size, std::int32_t stride, const R& pointer) {
+        detail::gl11::glVertexPointer(size, detail::TypeCode<detail::ElementOf<R>>(), stride,
+                                      detail::Address(pointer));
+    }
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              std::int32_t offset) {
+        detail::gl11::glVertexPointer(size, type, stride, OffsetAddress(offset));
+    }
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              const void* pointer) {
+        detail::gl11::glVertexPointer(size, type, stride, pointer);
+    }
+
+    static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                             const ElementArray auto& pointer) {
+        detail::gl11::glColorPointer(size, type, stride, detail::Address(pointer));
+    }
+    static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                             const void* pointer) {
+        detail::gl11::glColorPointer(size, type, stride, pointer);
+    }
+
+    static void NormalPointer(std::uint32_t type, std::int32_t stride,
+                              const ElementArray auto& pointer) {
+        detail::gl11::glNormalPointer(type, stride, detail::Address(pointer));
+    }
+    static void NormalPointer(std::uint32_t type, std::int32_t stride, const void* pointer) {
+        detail::gl11::glNormalPointer(type, stride, pointer);
+    }
+
+    static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                                const ElementArray auto& pointer) {
+        detail::gl11::glTexCoordPointer(size, type, stride, detail::Address(pointer));
+    }
+    static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                                const void* pointer) {
+        detail::gl11::glTexCoordPointer(size, type, stride, pointer);
+    }
+
+    static void InterleavedArrays(std::uint32_t format, std::int32_t stride,
+                                  const ElementArray auto& pointer) {
+        detail::gl11::glInterleavedArrays(format, stride, detail::Address(pointer));
+    }
+    static void InterleavedArrays(std::uint32_t format, std::int32_t stride, const void* pointer) {
+        detail::gl11::glInterleavedArrays(format, stride, pointer);
+    }
+
+    static void DrawArrays(std::uint32_t mode, std::int32_t first, std::int32_t count) {
+        detail::gl11::glDrawArrays(mode, first, count);
+    }
+    // Indices from `indices`. While no element array buffer is bound, `indices` must
+    // hold count x (1, 2 or 4 bytes for UNSIGNED_BYTE, _SHORT, _INT) bytes
+    // (std::length_error otherwise; a negative count is std::invalid_argument).
+    // Costs one glGetIntegerv for the binding besides the draw.
+    static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                             const ElementArray auto& indices) {
+        detail::RequireIndices("GL::DrawElements", count, type, sizeof(*std::ranges::data(indices)),
+                               detail::Count(indices));
+        detail::gl11::glDrawElements(mode, count, type, detail::Address(indices));
+    }
+    static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                             std::int32_t offset) {
+        detail::gl11::glDrawElements(mode, count, type, OffsetAddress(offset));
+    }
+    static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                             const void* indices) {
+        detail::gl11::glDrawElements(mode, count, type, indices);
+    }
+
+    // ---- Textures ----------------------------------------------------------------
+
+    // One new texture name (glGenTextures with count 1); nothing is bound.
+    static std::uint32_t CreateTexture() {
+        std::uint32_t texture = 0;
+        detail::gl11::glGenTextures(1, &texture);
+        return texture;
+    }
+    static void BindTexture(std::uint32_t target, std::uint32_t texture) {
+        detail::gl11::glBindTexture(target, texture);
+    }
+    // Binds `texture` to TEXTURE_2D.
+    static void BindTexture(std::uint32_t texture) {
+        detail::gl11::glBindTexture(TEXTURE_2D, texture);
+    }
+    static void TexParameteri(std::uint32_t target, std::uint32_t pname, std::int32_t param) {
+        detail::gl11::glTexParameteri(target, pname, param);
+    }
+    // Specifies a level from `pixels`, which must hold width x height pixels of
+    // `format`/`type` as the current unpack state (alignment, row length, skipped
+    // rows and pixels) lays them out; unchecked while a pixel-unpack buffer is
+    // bound. Refusals: std::length_error, std::invalid_argument for a negative
+    // size. Reads the unpack state with up to five glGetIntegerv calls.
+    static void TexImage2D(std::uint32_t target, std::int32_t level, std::uint32_t internalformat,
+                           std::int32_t width, std::int32_t height, std::int32_t border,
+                           std::uint32_t format, std::uint32_t type,
+                           const ElementArray auto& pixels) {
+        detail::RequirePixels("GL::TexImage2D", width, height, format, type,
+                              sizeof(*std::ranges::data(pixels)), detail::Count(pixels));
+        detail::gl11::glTexImage2D(target, level, static_cast<std::int32_t>(internalformat), width,
+                                   height, border, format, type, detail::Address(pixels));
+    }
+    // Specifies a level without pixels: OpenGL allocates it, its content undefined.
+    static void TexImage2D(std::uint32_t target, std::int32_t level, std::uint32_t internalformat,
+                           std::int32_t width, std::int32_t height, std::int32_t border,
+                           std::uint32_t format, std::uint32_t type) {
+        detail::gl11::glTexImage2D(target, level, static_cast<std::int32_t>(internalformat), width,
+                                   height, border, format, type, nullptr);
+    }
+    // Replaces a rectangle of level 0 of the TEXTURE_2D binding; `pixels` is
+    // checked as for TexImage2D.
+    static void TexSubImage2D(std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height, std::uint32_t format, std::uint32_t type,
+                              const ElementArray auto& pixels) {
+        detail::RequirePixels("GL::TexSubImage2D", width, height, format, type,
+                              sizeof(*std::ranges::data(pixels)), detail::Count(pixels));
+        detail::gl11::glTexSubImage2D(TEXTURE_2D, 0, x, y, width, height, format, type,
+                                      detail::Address(pixels));
+    }
+
+    // ---- Extension operations --------------------------------------------------
+    // Each reads its entry-point field at the call and makes one call through it;
+    // a null field throws kivo::MissingEntryPoint and OpenGL is not called.
+
+    // Shaders and programs.
+    static std::uint32_t CreateShader(std::uint32_t type) {
+        return detail::Entry(glCreateShader, "GL::CreateShader", "glCreateShader")(type);
+    }
+    static void CompileShader(std::uint32_t shader) {
+        detail::Entry(glCompileShader, "GL::CompileShader", "glCompileShader")(shader);
+    }
+    // OpenGL writes the value(s) of `pname` into `prms`, which must hold them.
+    static void GetShaderiv(std::uint32_t shader, std::uint32_t pname,
+                            WritableElementArrayOf<std::int32_t> auto&& prms) {
+        auto call = detail::Entry(glGetShaderiv, "GL::GetShaderiv", "glGetShaderiv");
+        detail::RequireShaderValues("GL::GetShaderiv", pname, detail::Count(prms));
+        call(shader, pname, std::ranges::data(prms));
+    }
+    // The single value of `pname` (0 when OpenGL writes none).
+    static std::int32_t GetShaderiv(std::uint32_t shader, std::uint32_t pname) {
+        std::int32_t value = 0;
+        detail::Entry(glGetShaderiv, "GL::GetShaderiv", "glGetShaderiv")(shader, pname, &value);
+        return value;
+    }
+    static void DeleteShader(std::uint32_t shader) {
+        detail::Entry(glDeleteShader, "GL::DeleteShader", "glDeleteShader")(shader);
+    }
+    static std::uint32_t CreateProgram() {
+        return detail::Entry(glCreateProgram, "GL::CreateProgram", "glCreateProgram")();
+    }
+    static void AttachShader(std::uint32_t program, std::uint32_t shader) {
+        detail::Entry(glAttachShader, "GL::AttachShader", "glAttachShader")(program, shader);
+    }
+    static void LinkProgram(std::uint32_t program) {
+        detail::Entry(glLinkProgram, "GL::LinkProgram", "glLinkProgram")(program);
+    }
+    static void UseProgram(std::uint32_t program) {
+        detail::Entry(glUseProgram, "GL::UseProgram", "glUseProgram")(program);
+    }
+    // OpenGL writes the value(s) of `pname` into `prms`, which must hold them.
+    static void GetProgramiv(std::uint32_t program, std::uint32_t pname,
+                             WritableElementArrayOf<std::int32_t> auto&& prms) {
+        auto call = detail::Entry(glGetProgramiv, "GL::GetProgramiv", "glGetProgramiv");
+        detail::RequireProgramValues("GL::GetProgramiv", pname, detail::Count(prms));
+        call(program, pname, std::ranges::data(prms));
+    }
+    // The single value of `pname` (0 when OpenGL writes none).
+    static std::int32_t GetProgramiv(std::uint32_t program, std::uint32_t pname) {
+        std::int32_t value = 0;
+        detail::Entry(glGetProgramiv, "GL::GetProgramiv", "glGetProgramiv")(program, pname, &value);
+        return value;
+    }
+
+    // Vertex attributes. A signed index goes to OpenGL with the same bits, so the
+    // -1 of a failed GetAttribLocation arrives as 2^32 - 1 (OpenGL rejects it).
+    static void EnableVertexAttribArray(std::int32_t index) {
+        detail::Entry(glEnableVertexAttribArray, "GL::EnableVertexAttribArray",
+                      "glEnableVertexAttribArray")(static_cast<std::uint32_t>(index));
+    }
+    static void DisableVertexAttribArray(std::uint32_t index) {
+        detail::Entry(glDisableVertexAttribArray, "GL::DisableVertexAttribArray",
+                      "glDisableVertexAttribArray")(index);
+    }
+    // `pointer` is a byte offset into the buffer bound to ARRAY_BUFFER.
+    static void VertexAttribPointer(std::int32_t index, std::int32_t size, std::uint32_t type,
+                                    std::uint8_t normalized, std::int32_t stride,
+                                    std::int32_t pointer) {
+        detail::Entry(glVertexAttribPointer, "GL::VertexAttribPointer",
+                      "glVertexAttribPointer")(static_cast<std::uint32_t>(index), size, type,
+                                               normalized, stride, OffsetAddress(pointer));
+    }
+
+    // Uniforms. The array forms need 3, 4 or 16 floats per `count` (std::length_error
+    // when shorter, std::invalid_argument for a negative count).
+    static void Uniform1i(std::int32_t location, std::int32_t v0) {
+        detail::Entry(glUniform1i, "GL::Uniform1i", "glUniform1i")(location, v0);
+    }
+    static void Uniform3fv(std::int32_t location, std::int32_t count,
+                           const ElementArrayOf<float> auto& val) {
+        auto call = detail::Entry(glUniform3fv, "GL::Uniform3fv", "glUniform3fv");
+        detail::RequireGroups("GL::Uniform3fv", 3, count, detail::Count(val));
+        call(location, count, std::ranges::data(val));
+    }
+    static void Uniform3fv(std::int32_t location, std::int32_t count, const void* val) {
+        detail::Entry(glUniform3fv, "GL::Uniform3fv",
+                      "glUniform3fv")(location, count, static_cast<const float*>(val));
+    }
+    static void Uniform4fv(std::int32_t location, std::int32_t count,
+                           const ElementArrayOf<float> auto& val) {
+        auto call = detail::Entry(glUniform4fv, "GL::Uniform4fv", "glUniform4fv");
+        detail::RequireGroups("GL::Uniform4fv", 4, count, detail::Count(val));
+        call(location, count, std::ranges::data(val));
+    }
+    static void Uniform4fv(std::int32_t location, std::int32_t count, const void* val) {
+        detail::Entry(glUniform4fv, "GL::Uniform4fv",
+                      "glUniform4fv")(location, count, static_cast<const float*>(val));
+    }
+    // `val` holds `count` matrix arrays of 16 floats each.
+    static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
+                                 const ElementArrayOf<float> auto& val) {
+        auto call = detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv");
+        detail::RequireGroups("GL::UniformMatrix4fv", 16, count, detail::Count(val));
+        call(location, count, transpose, std::ranges::data(val));
+    }
+    static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
+                                 const void* val) {
+        detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv")(
+            location, count, transpose, static_cast<const float*>(val));
+    }
+    // One matrix: its fields M11, M12, ... M44 (row by row) copied into 16 local
+    // floats. `count` must be 0 or 1.
+    static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
+                                 const Matrix4x4& val) {
+        auto call = detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv");
+        detail::RequireGroups("GL::UniformMatrix4fv", 16, count, 16);
+        const float values[16] = {val.M11, val.M12, val.M13, val.M14, val.M21, val.M22,
+                                  val.M23, val.M24, val.M31, val.M32, val.M33, val.M34,
+                                  val.M41, val.M42, val.M43, val.M44};
+        call(location, count, transpose, values);
+    }
+
+    // Buffer objects. Sizes and offsets reach OpenGL at full width.
+    // One new buffer name (glGenBuffers with count 1); nothing is bound.
+    static std::uint32_t CreateBuffer() {
+        std::uint32_t buffer = 0;
+        detail::Entry(glGenBuffers, "GL::CreateBuffer", "glGenBuffers")(1, &buffer);
+        return buffer;
+    }
+    // Deletes the one buffer `buffer` (0 is ignored by OpenGL).
+    static void DeleteBuffer(std::uint32_t buffer) {
+        detail::Entry(glDeleteBuffers, "GL::DeleteBuffer", "glDeleteBuffers")(1, &buffer);
+    }
+    static void BindBuffer(std::uint32_t target, std::uint32_t buffer) {
+        detail::Entry(glBindBuffer, "GL::BindBuffer", "glBindBuffer")(target, buffer);
+    }
+    // Storage of the array's byte size, copied from `data`.
+    static void BufferData(std::uint32_t target, const ElementArray auto& data,
+                           std::uint32_t usage) {
+        detail::Entry(glBufferData, "GL::BufferData",
+                      "glBufferData")(target, detail::ByteSize(data), detail::Address(data), usage);
+    }
+    // Storage of `size` bytes, copied from `data` (undefined content when null).
+    static void BufferData(std::uint32_t target, std::int64_t size, const void* data,
+                           std::uint32_t usage) {
+        detail::Entry(glBufferData, "GL::BufferData",
+                      "glBufferData")(target, static_cast<std::intptr_t>(size), data, usage);
+    }
+    // Writes the array's bytes at byte `offset`.
+    static void BufferSubData(std::uint32_t target, std::int64_t offset,
+                              const ElementArray auto& data) {
+        detail::Entry(glBufferSubData, "GL::BufferSubData",
+                      "glBufferSubData")(target, static_cast<std::intptr_t>(offset),
+                                         detail::ByteSize(data), detail::Address(data));
+    }
+    static void BufferSubData(std::uint32_t target, std::int64_t offset, std::int64_t size,
+                              const void* data) {
+        detail::Entry(glBufferSubData, "GL::BufferSubData", "glBufferSubData")(
+            target, static_cast<std::intptr_t>(offset), static_cast<std::intptr_t>(size), data);
+    }
+
+    // Vertex array objects.
+    static void BindVertexArray(std::uint32_t ary) {
+        detail::Entry(glBindVertexArray, "GL::BindVertexArray", "glBindVertexArray")(ary);
+    }
+
+    // Framebuffers (EXT entries) and renderbuffers. The Gen forms write `n` names
+    // into an array that must hold them (std::length_error when shorter).
+    // One new framebuffer name; nothing is bound.
+    static std::uint32_t CreateFramebuffer() {
+        std::uint32_t framebuffer = 0;
+        detail::Entry(glGenFramebuffersEXT, "GL::CreateFramebuffer",
+                      "glGenFramebuffersEXT")(1, &framebuffer);
+        return framebuffer;
+    }
+    static void GenFramebuffersEXT(std::int32_t n,
+                                   WritableElementArrayOf<std::uint32_t> auto&& framebuffers) {
+        auto call =
+            detail::Entry(glGenFramebuffersEXT, "GL::GenFramebuffersEXT", "glGenFramebuffersEXT");
+        detail::RequireGroups("GL::GenFramebuffersEXT", 1, n, detail::Count(framebuffers));
+        call(n, std::ranges::data(framebuffers));
+    }
+    static void BindFramebufferEXT(std::uint32_t target, std::uint32_t framebuffer) {
+        detail::Entry(glBindFramebufferEXT, "GL::BindFramebufferEXT",
+                      "glBindFramebufferEXT")(target, framebuffer);
+    }
+    static void FramebufferTexture2DEXT(std::uint32_t target, std::uint32_t attachment,
+                                        std::uint32_t textarget, std::uint32_t texture,
+                                        std::int32_t level) {
+        detail::Entry(glFramebufferTexture2DEXT, "GL::FramebufferTexture2DEXT",
+                      "glFramebufferTexture2DEXT")(target, attachment, textarget, texture, level);
+    }
+    static void FramebufferRenderbuffer(std::uint32_t target, std::uint32_t attachment,
+                                        std::uint32_t renderbuffertarget,
+                                        std::uint32_t renderbuffer) {
+        detail::Entry(glFramebufferRenderbuffer, "GL::FramebufferRenderbuffer",
+                      "glFramebufferRenderbuffer")(target, attachment, renderbuffertarget,
+                                                   renderbuffer);
+    }
+    // One new renderbuffer name; nothing is bound.
+    static std::uint32_t CreateRenderbuffer() {
+        std::uint32_t renderbuffer = 0;
+        detail::Entry(glGenRenderbuffers, "GL::CreateRenderbuffer",
+                      "glGenRenderbuffers")(1, &renderbuffer);
+        return renderbuffer;
+    }
+    static void GenRenderbuffers(std::int32_t n,
+                                 WritableElementArrayOf<std::uint32_t> auto&& renderbuffers) {
+        auto call = detail::Entry(glGenRenderbuffers, "GL::GenRenderbuffers", "glGenRenderbuffers");
+        detail::RequireGroups("GL::GenRenderbuffers", 1, n, detail::Count(renderbuffers));
+        call(n, std::ranges::data(renderbuffers));
+    }
+    static void BindRenderbuffer(std::uint32_t target, std::uint32_t renderbuffer) {
+        detail::Entry(glBindRenderbuffer, "GL::BindRenderbuffer",
+                      "glBindRenderbuffer")(target, renderbuffer);
+    }
+    static void RenderbufferStorage(std::uint32_t target, std::uint32_t internalformat,
+                                    std::int32_t width, std::int32_t height) {
+        detail::Entry(glRenderbufferStorage, "GL::RenderbufferStorage",
+                      "glRenderbufferStorage")(target, internalformat, width, height);
+    }
+
+    // Texture units: `texture` is TEXTURE0 plus the unit number.
+    static void ActiveTexture(std::uint32_t texture) {
+        detail::Entry(glActiveTexture, "GL::ActiveTexture", "glActiveTexture")(texture);
+    }
+
 private:
+    // A byte offset into a bound buffer, in the place of an address (0 is null).
+    static const void* OffsetAddress(std::int32_t offset) noexcept {
+        return reinterpret_cast<const void*>(static_cast<std::intptr_t>(offset));
+    }
+
+    static_assert(sizeof(std::intptr_t) >= sizeof(std::int64_t),
+                  "buffer sizes and offsets go to OpenGL at full 64-bit width");
+
     // The library's own state: the device context in use and the one rendering context.
     static inline std::intptr_t sHDC = 0;
     static inline std::intptr_t sHGLRC = 0;

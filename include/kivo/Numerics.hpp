@@ -3,14 +3,43 @@
 // Convention: points are row vectors on the left, p' = p * M; the translation
 // of an affine matrix is in M41, M42, M43. Field Mrc is row r, column c.
 // Projections map view depth to 0..1 (right-handed view space, looking down -Z).
+//
+// Both are aggregates: Vector3{x, y, z} and Matrix4x4{m11, m12, ..., m44} build
+// them from their fields in that order. Nothing here allocates or throws, except
+// CreatePerspectiveFieldOfView, which refuses arguments out of range.
 #pragma once
 
+#include <cmath>
+#include <stdexcept>
 #include <type_traits>
 
 namespace kivo {
 
 struct Vector3 {
     float X = 0, Y = 0, Z = 0;
+
+    friend constexpr Vector3 operator+(Vector3 a, Vector3 b) {
+        return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+    }
+    friend constexpr Vector3 operator-(Vector3 a, Vector3 b) {
+        return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+    }
+    friend constexpr bool operator==(Vector3, Vector3) = default;
+
+    // a x b = (a.Y*b.Z - a.Z*b.Y, a.Z*b.X - a.X*b.Z, a.X*b.Y - a.Y*b.X).
+    static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
+        return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+    }
+    // a . b = (a.X*b.X + a.Y*b.Y) + a.Z*b.Z.
+    static constexpr float Dot(Vector3 a, Vector3 b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+    // The Euclidean length, a true square root of Dot(v, v).
+    float Length() const { return std::sqrt(Dot(*this, *this)); }
+    // v divided component by component by its length (true divisions); a zero
+    // vector gives NaN components.
+    static Vector3 Normalize(Vector3 v) {
+        const float length = v.Length();
+        return {v.X / length, v.Y / length, v.Z / length};
+    }
 };
 
 struct Matrix4x4 {
@@ -18,6 +47,187 @@ struct Matrix4x4 {
     float M21 = 0, M22 = 0, M23 = 0, M24 = 0;
     float M31 = 0, M32 = 0, M33 = 0, M34 = 0;
     float M41 = 0, M42 = 0, M43 = 0, M44 = 0;
+
+    friend constexpr bool operator==(const Matrix4x4&, const Matrix4x4&) = default;
+
+    static constexpr Matrix4x4 Identity() {
+        return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    }
+
+    // The product a x b: entry (r, c) is ((a.Mr1*b.M1c + a.Mr2*b.M2c) + a.Mr3*b.M3c)
+    // + a.Mr4*b.M4c. A point times a x b is transformed by a first, then by b.
+    static constexpr Matrix4x4 Multiply(const Matrix4x4& a, const Matrix4x4& b) {
+        return {Dot4(a.M11, a.M12, a.M13, a.M14, b.M11, b.M21, b.M31, b.M41),
+                Dot4(a.M11, a.M12, a.M13, a.M14, b.M12, b.M22, b.M32, b.M42),
+                Dot4(a.M11, a.M12, a.M13, a.M14, b.M13, b.M23, b.M33, b.M43),
+                Dot4(a.M11, a.M12, a.M13, a.M14, b.M14, b.M24, b.M34, b.M44),
+                Dot4(a.M21, a.M22, a.M23, a.M24, b.M11, b.M21, b.M31, b.M41),
+                Dot4(a.M21, a.M22, a.M23, a.M24, b.M12, b.M22, b.M32, b.M42),
+                Dot4(a.M21, a.M22, a.M23, a.M24, b.M13, b.M23, b.M33, b.M43),
+                Dot4(a.M21, a.M22, a.M23, a.M24, b.M14, b.M24, b.M34, b.M44),
+                Dot4(a.M31, a.M32, a.M33, a.M34, b.M11, b.M21, b.M31, b.M41),
+                Dot4(a.M31, a.M32, a.M33, a.M34, b.M12, b.M22, b.M32, b.M42),
+                Dot4(a.M31, a.M32, a.M33, a.M34, b.M13, b.M23, b.M33, b.M43),
+                Dot4(a.M31, a.M32, a.M33, a.M34, b.M14, b.M24, b.M34, b.M44),
+                Dot4(a.M41, a.M42, a.M43, a.M44, b.M11, b.M21, b.M31, b.M41),
+                Dot4(a.M41, a.M42, a.M43, a.M44, b.M12, b.M22, b.M32, b.M42),
+                Dot4(a.M41, a.M42, a.M43, a.M44, b.M13, b.M23, b.M33, b.M43),
+                Dot4(a.M41, a.M42, a.M43, a.M44, b.M14, b.M24, b.M34, b.M44)};
+    }
+    friend constexpr Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+        return Multiply(a, b);
+    }
+
+    // Rotations by `radians` about one axis; a positive angle turns +Y towards +Z
+    // (X), +Z towards +X (Y), +X towards +Y (Z). Cosine and sine are single floats.
+    static Matrix4x4 CreateRotationX(float radians) {
+        const float c = std::cos(radians), s = std::sin(radians);
+        return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+    }
+    static Matrix4x4 CreateRotationY(float radians) {
+        const float c = std::cos(radians), s = std::sin(radians);
+        return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    }
+    static Matrix4x4 CreateRotationZ(float radians) {
+        const float c = std::cos(radians), s = std::sin(radians);
+        return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    }
+    static constexpr Matrix4x4 CreateScale(float x, float y, float z) {
+        return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+    }
+
+    // The translation (M41, M42, M43); writing it changes no other field.
+    constexpr Vector3 Translation() const { return {M41, M42, M43}; }
+    constexpr void Translation(Vector3 t) {
+        M41 = t.X;
+        M42 = t.Y;
+        M43 = t.Z;
+    }
+
+    // Right-handed view matrix: the viewer at `position` looks at `target`.
+    // zaxis = Normalize(position - target), xaxis = Normalize(Cross(up, zaxis)),
+    // yaxis = Cross(zaxis, xaxis); the rows hold the axes as columns and the
+    // last row -(axis . position). Tests nothing: degenerate input gives NaN.
+    static Matrix4x4 CreateLookAt(Vector3 position, Vector3 target, Vector3 up) {
+        const Vector3 zaxis = Vector3::Normalize(position - target);
+        const Vector3 xaxis = Vector3::Normalize(Vector3::Cross(up, zaxis));
+        const Vector3 yaxis = Vector3::Cross(zaxis, xaxis);
+        return {xaxis.X,
+                yaxis.X,
+                zaxis.X,
+                0,
+                xaxis.Y,
+                yaxis.Y,
+                zaxis.Y,
+                0,
+                xaxis.Z,
+                yaxis.Z,
+                zaxis.Z,
+                0,
+                -Vector3::Dot(xaxis, position),
+                -Vector3::Dot(yaxis, position),
+                -Vector3::Dot(zaxis, position),
+                1};
+    }
+
+    // Orthographic projection of the box left..right, bottom..top onto x, y in
+    // -1..1, and of view depth -zNear..-zFar onto 0..1. Tests nothing.
+    static constexpr Matrix4x4 CreateOrthographicOffCenter(float left, float right, float bottom,
+                                                           float top, float zNear, float zFar) {
+        return {2 / (right - left),
+                0,
+                0,
+                0,
+                0,
+                2 / (top - bottom),
+                0,
+                0,
+                0,
+                0,
+                1 / (zNear - zFar),
+                0,
+                (left + right) / (left - right),
+                (top + bottom) / (bottom - top),
+                zNear / (zNear - zFar),
+                1};
+    }
+
+    // Perspective projection with a vertical field of view of `fieldOfView`
+    // radians and width / height `aspectRatio`; view depth -nearPlaneDistance ..
+    // -farPlaneDistance maps to 0..1. Throws std::out_of_range naming the
+    // argument unless 0 < fieldOfView < pi (single-precision pi),
+    // nearPlaneDistance > 0, farPlaneDistance > 0 and nearPlaneDistance <
+    // farPlaneDistance (NaN is refused too); aspectRatio is not tested. The
+    // tangent is evaluated in double precision.
+    static Matrix4x4 CreatePerspectiveFieldOfView(float fieldOfView, float aspectRatio,
+                                                  float nearPlaneDistance, float farPlaneDistance) {
+        switch (RefusedPerspectiveArgument(fieldOfView, nearPlaneDistance, farPlaneDistance)) {
+        case 0:
+            break;
+        case 1:
+            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): fieldOfView must "
+                                    "be greater than 0 and less than pi");
+        case 2:
+            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
+                                    "nearPlaneDistance must be greater than 0");
+        case 3:
+            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
+                                    "farPlaneDistance must be greater than 0");
+        default:
+            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
+                                    "nearPlaneDistance must be less than farPlaneDistance");
+        }
+        return PerspectiveFieldOfView(fieldOfView, aspectRatio, nearPlaneDistance,
+                                      farPlaneDistance);
+    }
+    // Which perspective argument is refused: 0 none, 1 the angle, 2 the near
+    // distance, 3 the far distance, 4 near not less than far.
+    static constexpr int RefusedPerspectiveArgument(float fieldOfView, float nearPlaneDistance,
+                                                    float farPlaneDistance) {
+        if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f))
+            return 1;
+        if (!(nearPlaneDistance > 0))
+            return 2;
+        if (!(farPlaneDistance > 0))
+            return 3;
+        if (!(nearPlaneDistance < farPlaneDistance))
+            return 4;
+        return 0;
+    }
+    // The projection of CreatePerspectiveFieldOfView without the argument test.
+    static Matrix4x4 PerspectiveFieldOfView(float fieldOfView, float aspectRatio,
+                                            float nearPlaneDistance, float farPlaneDistance) {
+        const float yScale = static_cast<float>(1.0 / std::tan(0.5 * fieldOfView));
+        const float xScale = yScale / aspectRatio;
+        const float depth = nearPlaneDistance - farPlaneDistance;
+        return {xScale,
+                0,
+                0,
+                0,
+                0,
+                yScale,
+                0,
+                0,
+                0,
+                0,
+                farPlaneDistance / depth,
+                -1,
+                0,
+                0,
+                nearPlaneDistance * farPlaneDistance / depth,
+                0};
+    }
+
+    // Stores the inverse of `matrix` in `result` and returns true; returns false
+    // and fills `result` with NaN when the determinant is zero. Cofactors over
+    // the determinant, single precision; `result` may be `matrix`. No allocation.
+    static bool Invert(const Matrix4x4& matrix, Matrix4x4& result);
+
+private:
+    static constexpr float Dot4(float a1, float a2, float a3, float a4, float b1, float b2,
+                                float b3, float b4) {
+        return a1 * b1 + a2 * b2 + a3 * b3 + a4 * b4;
+    }
 };
 
 static_assert(std::is_trivially_copyable_v<Vector3>);

@@ -1,6 +1,7 @@
 // The window-system calls that GL::Init and the binding make, in order, seen
 // through the recording window system. The binding's handles start at zero in
-// every test because each test runs in its own process (ctest).
+// every test because each test runs in its own process (ctest); run together
+// in one process, all but the first are skipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,6 +31,16 @@ std::vector<std::string> ListedNames() {
 
 class Binding : public ::testing::Test {
 protected:
+    void SetUp() override {
+        // The handles cannot be reset, so the sequences need a process of their own.
+        GL::SwapBuffers();
+        if (system.calls != Calls{"SwapBuffers(0)"}) {
+            GTEST_SKIP() << "the binding was used earlier in this process; run each test alone "
+                            "(ctest does)";
+        }
+        system.calls.clear();
+    }
+
     kivo::testing::RecordingWindowSystem system;
 };
 

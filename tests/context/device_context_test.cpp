@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <filesystem>
-
 #include "context/device_contexts.hpp"
 #include "context/egl_window_system.hpp"
+#include "support/ContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;
@@ -49,15 +48,6 @@ TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     EXPECT_EQ(table.LiveCount(), 1u);
 }
 
-std::size_t OpenFileDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
 class DeviceContexts100k : public kivo::testing::HeadlessTest {};
 
 TEST_F(DeviceContexts100k, ManyMakeCurrentCallsLeaveResourcesFlat) {
@@ -67,7 +57,7 @@ TEST_F(DeviceContexts100k, ManyMakeCurrentCallsLeaveResourcesFlat) {
     ASSERT_NE(GL::MakeCurrent(window), 0);
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     const std::size_t liveBefore = system.LiveDeviceContexts();
-    const std::size_t fdsBefore = OpenFileDescriptors();
+    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
     const std::size_t heapBefore = mallinfo2().uordblks;
 
     for (int i = 0; i < 100000; ++i) {
@@ -75,7 +65,7 @@ TEST_F(DeviceContexts100k, ManyMakeCurrentCallsLeaveResourcesFlat) {
     }
 
     EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
-    EXPECT_EQ(OpenFileDescriptors(), fdsBefore);
+    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
     EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW), surface) << "the window keeps its one surface";
     const std::size_t heapAfter = mallinfo2().uordblks;
     EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;

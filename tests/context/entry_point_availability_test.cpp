@@ -93,6 +93,7 @@ TEST(Availability, OnlyListedNamesAreFoundAndOnlyExactly) {
 
 TEST(Availability, WithoutACurrentContextTheLookupGivesNull) {
     auto& system = kivo::detail::EglWindowSystem::Instance();
+    ASSERT_TRUE(system.MakeCurrent(0, 0));
     EXPECT_EQ(system.GetProcAddress("glUseProgram"), nullptr);
     EXPECT_EQ(system.GetProcAddress("wglSwapIntervalEXT"), nullptr);
     GL::GetProcAddress();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/egl_window_system.hpp"
+#include "support/ContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;
@@ -50,26 +51,9 @@ TEST_F(Headless, InitGivesACurrentContextAndFillsEveryEntryPoint) {
 TEST_F(Headless, OffscreenWindowsUseTheSurfacelessPlatformWithAnEightBitConfig) {
     const auto& system = kivo::detail::EglWindowSystem::Instance();
     EXPECT_EQ(system.UsedOffscreenPlatform(), kivo::detail::OffscreenPlatform::SurfacelessMesa);
-    const EGLDisplay display = eglGetCurrentDisplay();
-    EGLint id = 0;
-    ASSERT_TRUE(eglQueryContext(display, eglGetCurrentContext(), EGL_CONFIG_ID, &id));
-    const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    ASSERT_TRUE(eglChooseConfig(display, wanted, &config, 1, &count));
-    ASSERT_EQ(count, 1);
-    auto attribute = [&](EGLint name) {
-        EGLint value = -1;
-        eglGetConfigAttrib(display, config, name, &value);
-        return value;
-    };
-    EXPECT_EQ(attribute(EGL_RED_SIZE), 8);
-    EXPECT_EQ(attribute(EGL_GREEN_SIZE), 8);
-    EXPECT_EQ(attribute(EGL_BLUE_SIZE), 8);
-    EXPECT_GE(attribute(EGL_DEPTH_SIZE), 24);
-    EXPECT_GE(attribute(EGL_STENCIL_SIZE), 1);
-    EXPECT_EQ(attribute(EGL_SAMPLES), 0);
-    EXPECT_EQ(attribute(EGL_SAMPLE_BUFFERS), 0);
+    kivo::testing::ExpectRequestedConfigBits();
+    // The pfd asks for 32 colour bits: the offscreen config has 8 bits of alpha.
+    EXPECT_EQ(kivo::testing::CurrentConfigAttribute(EGL_BUFFER_SIZE), 32);
 }
 
 TEST_F(Headless, ReleasingTheContextNullsTheTableAndASecondInitRefillsIt) {

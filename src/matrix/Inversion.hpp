@@ -1,0 +1,136 @@
+// 4x4 inversion by cofactors over the determinant, in a portable form and an
+// SSE form that gives the same bits.
+//
+// With rows r0..r3 of the matrix, lane k of the working vectors belongs to row
+// 1, 0, 3, 2 of the adjugate's source in turn:
+//   X_j    = (r1[j], -r0[j], r3[j], -r2[j])            (signed entries of column j)
+//   D_ij   = (c_ij, c_ij, s_ij, s_ij)                  (2x2 minors)
+//   c_ij   = r2[i] r3[j] - r2[j] r3[i],  s_ij = r0[i] r1[j] - r0[j] r1[i]
+// The rows of the adjugate are (X_1 D_23 - X_2 D_13) + X_3 D_12,
+// (X_2 D_03 - X_0 D_23) - X_3 D_02, (X_0 D_13 - X_1 D_03) + X_3 D_01 and
+// (X_1 D_02 - X_0 D_12) - X_2 D_01; the determinant is (r0[0] a00 + r0[2] a20) + (r0[1] a10 + r0[3]
+// a30) over column 0 (a_i0) of the adjugate; every entry is then truly divided by it.
+#pragma once
+
+#include <cstring>
+#include <limits>
+
+#include "kivo/Numerics.hpp"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace kivo::detail {
+
+struct Lanes {
+    float v[4];
+};
+
+inline Lanes MinorLanes(const float* r0, const float* r1, const float* r2, const float* r3, int i,
+                        int j) {
+    const float c = r2[i] * r3[j] - r2[j] * r3[i];
+    const float s = r0[i] * r1[j] - r0[j] * r1[i];
+    return {{c, c, s, s}};
+}
+
+// (xa da - xb db) + xc dc (or - xc dc when `negative`), lane by lane.
+inline Lanes CofactorLanes(const Lanes& xa, const Lanes& da, const Lanes& xb, const Lanes& db,
+                           const Lanes& xc, const Lanes& dc, bool negative) {
+    Lanes out;
+    for (int k = 0; k < 4; ++k) {
+        const float head = xa.v[k] * da.v[k] - xb.v[k] * db.v[k];
+        const float tail = xc.v[k] * dc.v[k];
+        out.v[k] = negative ? head - tail : head + tail;
+    }
+    return out;
+}
+
+inline bool InvertPortable(const Matrix4x4& matrix, Matrix4x4& result) {
+    float m[16];
+    static_assert(sizeof m == sizeof matrix);
+    std::memcpy(m, &matrix, sizeof m);
+    const float *r0 = m, *r1 = m + 4, *r2 = m + 8, *r3 = m + 12;
+    Lanes x[4];
+    for (int j = 0; j < 4; ++j)
+        x[j] = {{r1[j], -r0[j], r3[j], -r2[j]}};
+    const Lanes d01 = MinorLanes(r0, r1, r2, r3, 0, 1), d02 = MinorLanes(r0, r1, r2, r3, 0, 2),
+                d03 = MinorLanes(r0, r1, r2, r3, 0, 3), d12 = MinorLanes(r0, r1, r2, r3, 1, 2),
+                d13 = MinorLanes(r0, r1, r2, r3, 1, 3), d23 = MinorLanes(r0, r1, r2, r3, 2, 3);
+    const Lanes adj[4] = {
+        CofactorLanes(x[1], d23, x[2], d13, x[3], d12, false),
+        CofactorLanes(x[2], d03, x[0], d23, x[3], d02, true),
+        CofactorLanes(x[0], d13, x[1], d03, x[3], d01, false),
+        CofactorLanes(x[1], d02, x[0], d12, x[2], d01, true),
+    };
+    const float det =
+        (r0[0] * adj[0].v[0] + r0[2] * adj[2].v[0]) + (r0[1] * adj[1].v[0] + r0[3] * adj[3].v[0]);
+    float out[16];
+    if (det == 0) {
+        for (float& e : out)
+            e = std::numeric_limits<float>::quiet_NaN();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k)
+                out[4 * i + k] = adj[i].v[k] / det;
+    }
+    std::memcpy(static_cast<void*>(&result), out, sizeof out);
+    return det != 0;
+}
+
+#if defined(__SSE2__)
+inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
+    const float* m = reinterpret_cast<const float*>(&matrix);
+    const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8),
+                 r3 = _mm_loadu_ps(m + 12);
+    // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
+    const __m128 y0 = _mm_shuffle_ps(r2, r0, 0x00), y1 = _mm_shuffle_ps(r2, r0, 0x55),
+                 y2 = _mm_shuffle_ps(r2, r0, 0xAA), y3 = _mm_shuffle_ps(r2, r0, 0xFF);
+    const __m128 z0 = _mm_shuffle_ps(r3, r1, 0x00), z1 = _mm_shuffle_ps(r3, r1, 0x55),
+                 z2 = _mm_shuffle_ps(r3, r1, 0xAA), z3 = _mm_shuffle_ps(r3, r1, 0xFF);
+    const auto minor = [](__m128 yi, __m128 zj, __m128 yj, __m128 zi) {
+        return _mm_sub_ps(_mm_mul_ps(yi, zj), _mm_mul_ps(yj, zi));
+    };
+    const __m128 d01 = minor(y0, z1, y1, z0), d02 = minor(y0, z2, y2, z0),
+                 d03 = minor(y0, z3, y3, z0), d12 = minor(y1, z2, y2, z1),
+                 d13 = minor(y1, z3, y3, z1), d23 = minor(y2, z3, y3, z2);
+    // X_j: column j of the rows r1, -r0, r3, -r2.
+    const __m128 negative = _mm_set1_ps(-0.0f);
+    __m128 x0 = r1, x1 = _mm_xor_ps(r0, negative), x2 = r3, x3 = _mm_xor_ps(r2, negative);
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+    const auto mul = _mm_mul_ps;
+    const __m128 adj0 = _mm_add_ps(_mm_sub_ps(mul(x1, d23), mul(x2, d13)), mul(x3, d12));
+    const __m128 adj1 = _mm_sub_ps(_mm_sub_ps(mul(x2, d03), mul(x0, d23)), mul(x3, d02));
+    const __m128 adj2 = _mm_add_ps(_mm_sub_ps(mul(x0, d13), mul(x1, d03)), mul(x3, d01));
+    const __m128 adj3 = _mm_sub_ps(_mm_sub_ps(mul(x1, d02), mul(x0, d12)), mul(x2, d01));
+    // Column 0 of the adjugate against row 0: (p0 + p2) + (p1 + p3).
+    const __m128 column0 = _mm_movelh_ps(_mm_unpacklo_ps(adj0, adj1), _mm_unpacklo_ps(adj2, adj3));
+    const __m128 p = _mm_mul_ps(r0, column0);
+    const __m128 q = _mm_add_ps(p, _mm_movehl_ps(p, p));
+    const __m128 det = _mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55));
+    float* out = reinterpret_cast<float*>(&result);
+    if (_mm_cvtss_f32(det) == 0) {
+        const __m128 nan = _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_ps(out + 4 * i, nan);
+        return false;
+    }
+    const __m128 all = _mm_shuffle_ps(det, det, 0x00);
+    _mm_storeu_ps(out, _mm_div_ps(adj0, all));
+    _mm_storeu_ps(out + 4, _mm_div_ps(adj1, all));
+    _mm_storeu_ps(out + 8, _mm_div_ps(adj2, all));
+    _mm_storeu_ps(out + 12, _mm_div_ps(adj3, all));
+    return true;
+}
+#endif
+
+// The inversion the library uses.
+inline bool Invert(const Matrix4x4& matrix, Matrix4x4& result) {
+#if defined(__SSE2__)
+    return InvertSse(matrix, result);
+#else
+    return InvertPortable(matrix, result);
+#endif
+}
+
+} // namespace kivo::detail

@@ -1,0 +1,86 @@
+// LookAt, Ortho and Perspective of KIVO.
+#include "kivo/KIVO.hpp"
+#include "matrix/MatrixArray.hpp"
+
+#include <stdexcept>
+
+namespace kivo {
+
+using detail::RequireNonNull;
+using detail::WriteMatrix;
+
+std::span<float> KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY,
+                              float centerZ, float upX, float upY, float upZ,
+                              std::span<float> dst) {
+    RequireNonNull(dst.data(), "KIVO::LookAt()", "dst");
+    WriteMatrix(
+        Matrix4x4::CreateLookAt({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}),
+        dst, "KIVO::LookAt()", "dst");
+    return dst;
+}
+
+KIVO::Matrix KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY,
+                          float centerZ, float upX, float upY, float upZ) {
+    Matrix m;
+    LookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ, m);
+    return m;
+}
+
+std::span<float> KIVO::Ortho(float left, float right, float bottom, float top, float zNear,
+                             float zFar, std::span<float> dst) {
+    RequireNonNull(dst.data(), "KIVO::Ortho()", "dst");
+    WriteMatrix(Matrix4x4::CreateOrthographicOffCenter(left, right, bottom, top, zNear, zFar), dst,
+                "KIVO::Ortho()", "dst");
+    return dst;
+}
+
+KIVO::Matrix KIVO::Ortho(float left, float right, float bottom, float top, float zNear,
+                         float zFar) {
+    Matrix m;
+    Ortho(left, right, bottom, top, zNear, zFar, m);
+    return m;
+}
+
+namespace {
+
+// Degrees to radians with the single-precision pi, the product and quotient in
+// double precision and one rounding to float at the end.
+float DegreesToRadians(float degrees) {
+    constexpr double pi = static_cast<double>(3.14159265358979323846f);
+    return static_cast<float>(static_cast<double>(degrees) * pi / 180.0);
+}
+
+[[noreturn]] void RefusePerspective(int argument) {
+    switch (argument) {
+    case 1:
+        throw std::out_of_range(
+            "KIVO::Perspective(): fovy must be greater than 0 and less than 180 degrees");
+    case 2:
+        throw std::out_of_range("KIVO::Perspective(): zNear must be greater than 0");
+    case 3:
+        throw std::out_of_range("KIVO::Perspective(): zFar must be greater than 0");
+    default:
+        throw std::out_of_range("KIVO::Perspective(): zNear must be less than zFar");
+    }
+}
+
+} // namespace
+
+std::span<float> KIVO::Perspective(float fovy, float aspect, float zNear, float zFar,
+                                   std::span<float> dst) {
+    RequireNonNull(dst.data(), "KIVO::Perspective()", "dst");
+    const float angle = DegreesToRadians(fovy);
+    if (const int refused = Matrix4x4::RefusedPerspectiveArgument(angle, zNear, zFar))
+        RefusePerspective(refused);
+    WriteMatrix(Matrix4x4::PerspectiveFieldOfView(angle, aspect, zNear, zFar), dst,
+                "KIVO::Perspective()", "dst");
+    return dst;
+}
+
+KIVO::Matrix KIVO::Perspective(float fovy, float aspect, float zNear, float zFar) {
+    Matrix m;
+    Perspective(fovy, aspect, zNear, zFar, m);
+    return m;
+}
+
+} // namespace kivo

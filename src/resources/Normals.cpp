@@ -1,0 +1,210 @@
+// CalcNormal and CreateNormal of KIVO.
+#include "resources/Normals.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "kivo/KIVO.hpp"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace kivo {
+namespace {
+
+[[noreturn]] void ThrowOutside(const char* operation, const char* array, std::int64_t index,
+                               std::size_t size) {
+    throw std::out_of_range(std::string(operation) + ": " + array + "[" + std::to_string(index) +
+                            "] is outside an array of " + std::to_string(size) + " elements");
+}
+
+// One triangle with every access checked, in the order reads of ind, reads of
+// pos, then the stores of U at a, b and c.
+void CheckedTriangle(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                     std::int64_t idx, std::span<float> nor, const char* operation) {
+    const auto index = [&](std::int64_t i) -> std::int64_t {
+        if (i < 0 || i >= static_cast<std::int64_t>(ind.size()))
+            ThrowOutside(operation, "ind", i, ind.size());
+        return 3 * static_cast<std::int64_t>(ind[static_cast<std::size_t>(i)]);
+    };
+    const auto read = [&](std::int64_t i) {
+        if (i >= static_cast<std::int64_t>(pos.size()))
+            ThrowOutside(operation, "pos", i, pos.size());
+        return pos[static_cast<std::size_t>(i)];
+    };
+    const auto store = [&](std::int64_t i, float value) {
+        if (i >= static_cast<std::int64_t>(nor.size()))
+            ThrowOutside(operation, "nor", i, nor.size());
+        nor[static_cast<std::size_t>(i)] = value;
+    };
+    const std::int64_t a = index(idx), b = index(idx + 1), c = index(idx + 2);
+    const Vector3 p0{read(a), read(a + 1), read(a + 2)};
+    const Vector3 p1{read(b), read(b + 1), read(b + 2)};
+    const Vector3 p2{read(c), read(c + 1), read(c + 2)};
+    const Vector3 u = Vector3::Normalize(Vector3::Cross(p2 - p1, p0 - p1));
+    for (const std::int64_t k : {a, b, c}) {
+        store(k, u.X);
+        store(k + 1, u.Y);
+        store(k + 2, u.Z);
+    }
+}
+
+constexpr const char* kCreateNormal = "KIVO::CreateNormal()";
+
+// Vertices whose three floats lie inside both pos and nor.
+std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
+    return std::min(pos.size(), nor.size()) / 3;
+}
+
+// Triangle ind[i..i+2] of a loop whose i + 2 < ind.size(): unchecked accesses
+// when its vertices lie inside pos and nor, the checked path (which throws)
+// otherwise.
+inline void Triangle(std::span<const float> pos, std::span<const std::uint16_t> ind, std::size_t i,
+                     std::span<float> nor, std::size_t vertices) {
+    const std::size_t k0 = ind[i], k1 = ind[i + 1], k2 = ind[i + 2];
+    if (k0 >= vertices || k1 >= vertices || k2 >= vertices) {
+        CheckedTriangle(pos, ind, static_cast<std::int64_t>(i), nor, kCreateNormal);
+        return;
+    }
+    const float* p = pos.data();
+    float* n = nor.data();
+    const Vector3 p0{p[3 * k0], p[3 * k0 + 1], p[3 * k0 + 2]};
+    const Vector3 p1{p[3 * k1], p[3 * k1 + 1], p[3 * k1 + 2]};
+    const Vector3 p2{p[3 * k2], p[3 * k2 + 1], p[3 * k2 + 2]};
+    const Vector3 u = Vector3::Normalize(Vector3::Cross(p2 - p1, p0 - p1));
+    for (const std::size_t k : {k0, k1, k2}) {
+        n[3 * k] = u.X;
+        n[3 * k + 1] = u.Y;
+        n[3 * k + 2] = u.Z;
+    }
+}
+
+// The one or two entries after the last whole triangle: the checked path
+// throws at the first entry that is missing.
+inline void RaggedTail(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                       std::span<float> nor) {
+    const std::size_t whole = ind.size() - ind.size() % 3;
+    if (whole < ind.size())
+        CheckedTriangle(pos, ind, static_cast<std::int64_t>(whole), nor, kCreateNormal);
+}
+
+} // namespace
+
+namespace detail {
+
+void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                          std::span<float> nor) {
+    const std::size_t vertices = WholeVertices(pos, nor);
+    for (std::size_t i = 0; i + 3 <= ind.size(); i += 3)
+        Triangle(pos, ind, i, nor, vertices);
+    RaggedTail(pos, ind, nor);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// x, y and z of four vertices (each loaded with one float after it) as lanes.
+struct Corners {
+    __m128 x, y, z;
+};
+
+inline Corners Transpose(__m128 a, __m128 b, __m128 c, __m128 d) {
+    const __m128 ab = _mm_unpacklo_ps(a, b), cd = _mm_unpacklo_ps(c, d);
+    return {_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab),
+            _mm_movelh_ps(_mm_unpackhi_ps(a, b), _mm_unpackhi_ps(c, d))};
+}
+
+// Stores x, y (lanes 0, 1 or 2, 3 of xy) and z (lane 0 of z) at nor[3k..3k+2].
+inline void StoreLow(float* n, std::size_t k, __m128 xy, __m128 z) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(n + 3 * k), xy);
+    _mm_store_ss(n + 3 * k + 2, z);
+}
+inline void StoreHigh(float* n, std::size_t k, __m128 xy, __m128 z) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(n + 3 * k), xy);
+    _mm_store_ss(n + 3 * k + 2, z);
+}
+
+} // namespace
+
+// Four triangles at a time, lane t holding triangle t: the same operations as
+// the portable loop, so the same bits. A group with a vertex that cannot be
+// loaded as four floats inside pos and nor goes through the portable path.
+void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                     std::span<float> nor) {
+    const std::size_t vertices = WholeVertices(pos, nor);
+    const std::size_t limit = std::min(pos.size(), nor.size());
+    // k < wide exactly when 3k + 4 <= limit; at most 65536, so wide - 1 fits 16 bits.
+    const std::size_t wide = limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+    const __m128i last = _mm_set1_epi16(static_cast<short>(wide - 1));
+    const float* p = pos.data();
+    float* n = nor.data();
+    std::size_t i = 0;
+    for (; i + 12 <= ind.size(); i += 12) {
+        const std::uint16_t* k = ind.data() + i;
+        const __m128i over = _mm_or_si128(
+            _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), last),
+            _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + 8)), last));
+        if (wide == 0 || _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) {
+            for (std::size_t t = 0; t < 12; t += 3)
+                Triangle(pos, ind, i + t, nor, vertices);
+            continue;
+        }
+        const auto load = [p](std::size_t vertex) { return _mm_loadu_ps(p + 3 * vertex); };
+        const Corners p0 = Transpose(load(k[0]), load(k[3]), load(k[6]), load(k[9]));
+        const Corners p1 = Transpose(load(k[1]), load(k[4]), load(k[7]), load(k[10]));
+        const Corners p2 = Transpose(load(k[2]), load(k[5]), load(k[8]), load(k[11]));
+        const __m128 e1x = _mm_sub_ps(p2.x, p1.x), e1y = _mm_sub_ps(p2.y, p1.y),
+                     e1z = _mm_sub_ps(p2.z, p1.z);
+        const __m128 e2x = _mm_sub_ps(p0.x, p1.x), e2y = _mm_sub_ps(p0.y, p1.y),
+                     e2z = _mm_sub_ps(p0.z, p1.z);
+        const __m128 nx = _mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y));
+        const __m128 ny = _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z));
+        const __m128 nz = _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x));
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const __m128 ux = _mm_div_ps(nx, length), uy = _mm_div_ps(ny, length),
+                     uz = _mm_div_ps(nz, length);
+        const __m128 xy01 = _mm_unpacklo_ps(ux, uy), xy23 = _mm_unpackhi_ps(ux, uy);
+        const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
+                     z3 = _mm_shuffle_ps(uz, uz, 0xFF);
+        StoreLow(n, k[0], xy01, uz);
+        StoreLow(n, k[1], xy01, uz);
+        StoreLow(n, k[2], xy01, uz);
+        StoreHigh(n, k[3], xy01, z1);
+        StoreHigh(n, k[4], xy01, z1);
+        StoreHigh(n, k[5], xy01, z1);
+        StoreLow(n, k[6], xy23, z2);
+        StoreLow(n, k[7], xy23, z2);
+        StoreLow(n, k[8], xy23, z2);
+        StoreHigh(n, k[9], xy23, z3);
+        StoreHigh(n, k[10], xy23, z3);
+        StoreHigh(n, k[11], xy23, z3);
+    }
+    for (; i + 3 <= ind.size(); i += 3)
+        Triangle(pos, ind, i, nor, vertices);
+    RaggedTail(pos, ind, nor);
+}
+#endif
+
+} // namespace detail
+
+void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                      std::int32_t idx, std::span<float> nor) {
+    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal()");
+}
+
+std::vector<float> KIVO::CreateNormal(std::span<const float> pos,
+                                      std::span<const std::uint16_t> ind) {
+    std::vector<float> nor(pos.size());
+#if defined(__SSE2__)
+    detail::CreateNormalSse(pos, ind, nor);
+#else
+    detail::CreateNormalPortable(pos, ind, nor);
+#endif
+    return nor;
+}
+
+} // namespace kivo

@@ -1,0 +1,208 @@
+// A real X11 window (under Xvfb: the test command starts one and sets DISPLAY).
+// gtest goes first: Xlib defines macros (None, Bool) that gtest's names collide with.
+#include <gtest/gtest.h>
+
+#include <EGL/egl.h>
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <malloc.h>
+
+#include <cstdint>
+
+#include "context/egl_window_system.hpp"
+#include "kivo/GL.hpp"
+#include "support/ContextProbes.hpp"
+
+using kivo::GL;
+using kivo::detail::EglWindowSystem;
+
+namespace {
+
+constexpr int kSize = 64;
+
+// Opens the display, maps a kSize x kSize window and waits for its first Expose.
+class X11Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = Connection();
+        ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
+        window_ = MakeWindow(display_);
+        first_expose_ = WaitForExpose(display_, window_);
+    }
+
+    void TearDown() override {
+        if (display_ != nullptr) {
+            GL::MakeCurrent();
+        }
+    }
+
+    // Tests run in parallel on one X server, so windows may cover each other:
+    // backing store keeps what is drawn into a covered window readable.
+    // One connection for the process, opened once and never closed: the
+    // window system keeps an EGL display on it for as long as the process runs.
+    static Display* Connection() {
+        static Display* const display = XOpenDisplay(nullptr);
+        return display;
+    }
+    static Display* SecondConnection() {
+        static Display* const display = XOpenDisplay(nullptr);
+        return display;
+    }
+
+    static Window MakeWindow(Display* display) {
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kSize, kSize, 0,
+                                BlackPixel(display, DefaultScreen(display)),
+                                BlackPixel(display, DefaultScreen(display)));
+        XSetWindowAttributes attributes{};
+        attributes.backing_store = WhenMapped;
+        XChangeWindowAttributes(display, window, CWBackingStore, &attributes);
+        XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+        XMapWindow(display, window);
+        return window;
+    }
+
+    static XEvent WaitForExpose(Display* display, Window window) {
+        XEvent event{};
+        do {
+            XWindowEvent(display, window, ExposureMask, &event);
+        } while (event.type != Expose);
+        return event;
+    }
+
+    kivo::NativeWindow Handle() const { return kivo::NativeWindow::X11(display_, window_); }
+
+    // The window's pixel at (x, y) as 0xRRGGBB, read back from the X server.
+    unsigned long PixelAt(int x, int y) const {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, window_, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return ~0ul;
+        }
+        const unsigned long pixel = XGetPixel(image, x, y);
+        auto channel = [pixel](unsigned long mask) {
+            unsigned long value = pixel & mask;
+            while (mask != 0 && (mask & 1) == 0) {
+                mask >>= 1;
+                value >>= 1;
+            }
+            return value;
+        };
+        const unsigned long rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                                  channel(image->blue_mask);
+        XDestroyImage(image);
+        return rgb;
+    }
+
+    void ClearTo(float r, float g, float b) {
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    XEvent first_expose_{};
+};
+
+TEST_F(X11Window, InitClearAndSwapShowTheColourInTheWindow) {
+    const auto result = GL::Init(Handle());
+    ASSERT_NE(result[0], 0);
+    ASSERT_NE(result[1], 0);
+    EXPECT_NE(GL::glUseProgram, nullptr);
+    EXPECT_NE(GL::glBindFramebufferEXT, nullptr);
+
+    ClearTo(0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    glFinish();
+    EXPECT_EQ(PixelAt(5, 5), 0x00FF00u);
+    EXPECT_EQ(PixelAt(kSize - 1, kSize - 1), 0x00FF00u);
+
+    ClearTo(1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(PixelAt(30, 40), 0xFF0000u);
+}
+
+TEST_F(X11Window, TheChosenConfigIsTheWindowsVisualWithEightBitChannels) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
+    EXPECT_EQ(static_cast<VisualID>(kivo::testing::CurrentConfigAttribute(EGL_NATIVE_VISUAL_ID)),
+              XVisualIDFromVisual(attributes.visual));
+    EXPECT_NE(kivo::testing::CurrentConfigAttribute(EGL_SURFACE_TYPE) & EGL_WINDOW_BIT, 0);
+    kivo::testing::ExpectRequestedConfigBits();
+}
+
+TEST_F(X11Window, AnExposeEventPaintsThroughTheWindow) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    ASSERT_TRUE(GL::MakeCurrent());
+    ASSERT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+
+    const kivo::PaintEventArgs e = kivo::PaintEventArgs::FromExpose(first_expose_);
+    EXPECT_EQ(e.Graphics.Window(), Handle());
+    const std::intptr_t hdc = GL::MakeCurrent(e);
+    EXPECT_EQ(hdc, e.Graphics.GetHdc());
+    ASSERT_NE(hdc, 0);
+    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+
+    ClearTo(0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(PixelAt(10, 10), 0x0000FFu);
+}
+
+TEST_F(X11Window, OnlyExposeEventsMakePaintEvents) {
+    XEvent other{};
+    other.type = KeyPress;
+    EXPECT_THROW(kivo::PaintEventArgs::FromExpose(other), std::invalid_argument);
+}
+
+TEST_F(X11Window, WindowsOnOneConnectionShareOneEglDisplay) {
+    const Window second = MakeWindow(display_);
+    WaitForExpose(display_, second);
+    Display* other = SecondConnection();
+    ASSERT_NE(other, nullptr);
+    const Window third = MakeWindow(other);
+    WaitForExpose(other, third);
+
+    auto& system = EglWindowSystem::Instance();
+    const std::intptr_t a = system.GetDC(Handle());
+    const std::intptr_t b = system.GetDC(kivo::NativeWindow::X11(display_, second));
+    const std::intptr_t c = system.GetDC(kivo::NativeWindow::X11(other, third));
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    ASSERT_NE(c, 0);
+    EXPECT_NE(system.RecordOf(a), system.RecordOf(b));
+    EXPECT_EQ(system.RecordOf(a)->display, system.RecordOf(b)->display);
+    EXPECT_NE(system.RecordOf(a)->display, system.RecordOf(c)->display);
+    // A second device context of a window refers to the same record.
+    const std::intptr_t a2 = system.GetDC(Handle());
+    EXPECT_EQ(system.RecordOf(a2), system.RecordOf(a));
+    for (const std::intptr_t hdc : {a, b, c, a2}) {
+        EXPECT_TRUE(system.ReleaseDC(hdc));
+    }
+}
+
+TEST_F(X11Window, ManyMakeCurrentCallsLeaveResourcesFlat) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    ASSERT_NE(GL::MakeCurrent(Handle()), 0);
+    auto& system = EglWindowSystem::Instance();
+    const std::size_t surfacesBefore = system.X11Surfaces();
+    const std::size_t liveBefore = system.LiveDeviceContexts();
+    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
+    const std::size_t heapBefore = mallinfo2().uordblks;
+
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_NE(GL::MakeCurrent(Handle()), 0) << "call " << i;
+    }
+
+    EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
+    EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
+    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
+    const std::size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
+    ClearTo(1.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(PixelAt(1, 1), 0xFFFF00u);
+}
+
+} // namespace
