@@ -20,7 +20,10 @@ std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t lo, 
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '\'').append(text).append(1, '\'');
+    return quoted;
 }
 
 } // namespace

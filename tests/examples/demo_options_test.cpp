@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 
 #include "ChildProcess.hpp"
 #include "DemoPaths.hpp"
@@ -26,6 +28,12 @@ struct BadCommandLine {
     std::vector<std::string> args;
     std::string named; // what the message must quote
 };
+
+void PrintTo(const BadCommandLine& c, std::ostream* os) {
+    for (const std::string& arg : c.args) {
+        *os << '[' << arg << ']';
+    }
+}
 
 class DemoBadCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
 
@@ -58,7 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--frames", "99999999999999999999"}, "'99999999999999999999'"},
         BadCommandLine{{"--frames", "10", "--out"}, "--out needs a value"},
         BadCommandLine{{"--out", ""}, "--out needs a non-empty path"},
-        BadCommandLine{{"--window=yes"}, "--window takes no value"}));
+        BadCommandLine{{"--window=yes"}, "--window takes no value"}),
+    [](const ::testing::TestParamInfo<BadCommandLine>& info) {
+        // "4_size_800": the case number and its arguments, letters and digits only.
+        std::string name = std::to_string(info.index);
+        for (const std::string& arg : info.param.args) {
+            name += '_';
+            for (char c : arg) {
+                name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+            }
+        }
+        return name;
+    });
 
 } // namespace
 } // namespace kivo::testing
