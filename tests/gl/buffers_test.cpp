@@ -36,9 +36,9 @@ TEST_F(Buffers, BufferDataAndBufferSubDataFillTheStorage) {
     glGetBufferSubData(GL_ARRAY_BUFFER, 28, 8, back.data());
     EXPECT_EQ(back[0], -1.5f);
     EXPECT_EQ(back[1], 2.5f);
-    GL::BufferData(GL::ARRAY_BUFFER, 12, two, GL::DYNAMIC_DRAW);
+    GL::BufferData(GL::ARRAY_BUFFER, 8, two, GL::DYNAMIC_DRAW);
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-    EXPECT_EQ(size, 12);
+    EXPECT_EQ(size, 8);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GL::DeleteBuffer(buffer);
     EXPECT_EQ(glIsBuffer(buffer), GL_FALSE);

@@ -145,6 +145,10 @@ TEST_F(ShaderSourceCall, SourceLongerThanASignedLengthIsRefused) {
     const std::span<const std::uint8_t> huge(static_cast<const std::uint8_t*>(pages), size);
     EXPECT_THROW(GL::ShaderSource(1, huge), std::length_error);
     EXPECT_EQ(gSource.count, -1); // not called
+    GL::glShaderSource = [](std::uint32_t, std::int32_t count, const char* const*,
+                            const std::int32_t* lengths) {
+        gSource.count = count, gSource.length = lengths[0];
+    };
     GL::ShaderSource(1, huge.first(size - 1));
     EXPECT_EQ(gSource.length, INT32_MAX);
     munmap(pages, size);

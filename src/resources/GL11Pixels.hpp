@@ -1,0 +1,18 @@
+// The OpenGL 1.1 pixel-transfer functions the read-back and the pixel-store
+// guard call beside those of kivo/detail/GL11.hpp, declared the same way in
+// our own types (exported by libOpenGL, linked by name).
+#pragma once
+
+#include <cstdint>
+
+#include "kivo/detail/GL11.hpp"
+
+namespace kivo::detail::gl11 {
+
+extern "C" {
+void glPixelStorei(std::uint32_t pname, std::int32_t param);
+void glReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  std::uint32_t format, std::uint32_t type, void* pixels);
+}
+
+} // namespace kivo::detail::gl11

@@ -1,0 +1,58 @@
+#include "resources/PixelStore.hpp"
+
+#include "kivo/GL.hpp"
+#include "resources/GL11Pixels.hpp"
+
+namespace kivo::detail {
+
+using namespace gl11;
+
+static PixelStoreGuard::Names NamesOf(PixelStoreGuard::Direction direction) noexcept {
+    // GL_UNPACK_ROW_LENGTH, _SKIP_ROWS, _SKIP_PIXELS, _ALIGNMENT,
+    // GL_PIXEL_UNPACK_BUFFER_BINDING, GL_PIXEL_UNPACK_BUFFER, and the PACK ones.
+    if (direction == PixelStoreGuard::Direction::Unpack) {
+        return {0x0CF2, 0x0CF3, 0x0CF4, 0x0CF5, 0x88EF, 0x88EC};
+    }
+    return {0x0D02, 0x0D03, 0x0D04, 0x0D05, 0x88ED, 0x88EB};
+}
+
+PixelStoreGuard::PixelStoreGuard(Direction direction, const char* operation)
+    : names_(NamesOf(direction)) {
+    // Without a current context the queries leave these at their defaults.
+    glGetIntegerv(names_.rowLength, &rowLength_);
+    glGetIntegerv(names_.skipRows, &skipRows_);
+    glGetIntegerv(names_.skipPixels, &skipPixels_);
+    glGetIntegerv(names_.alignment, &alignment_);
+    glGetIntegerv(names_.bufferBinding, &buffer_);
+    // Rows of 4-byte pixels meet any alignment up to 4.
+    changed_ =
+        rowLength_ != 0 || skipRows_ != 0 || skipPixels_ != 0 || alignment_ > 4 || buffer_ != 0;
+    if (!changed_) {
+        return;
+    }
+    if (buffer_ != 0) {
+        if (GL::glBindBuffer == nullptr) {
+            throw MissingEntryPoint(operation, "glBindBuffer");
+        }
+        GL::glBindBuffer(names_.bufferTarget, 0);
+    }
+    glPixelStorei(names_.rowLength, 0);
+    glPixelStorei(names_.skipRows, 0);
+    glPixelStorei(names_.skipPixels, 0);
+    glPixelStorei(names_.alignment, 4);
+}
+
+PixelStoreGuard::~PixelStoreGuard() {
+    if (!changed_) {
+        return;
+    }
+    glPixelStorei(names_.rowLength, rowLength_);
+    glPixelStorei(names_.skipRows, skipRows_);
+    glPixelStorei(names_.skipPixels, skipPixels_);
+    glPixelStorei(names_.alignment, alignment_);
+    if (buffer_ != 0 && GL::glBindBuffer != nullptr) {
+        GL::glBindBuffer(names_.bufferTarget, static_cast<std::uint32_t>(buffer_));
+    }
+}
+
+} // namespace kivo::detail
