@@ -26,7 +26,7 @@ constexpr double kDifferingShare = 0.002;
 const std::regex kSummary(R"(kivo_demo: (\d+) frames at (\d+)x(\d+), mean)");
 
 class DemoWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         KIVO_REQUIRE_PROGRAM(kDemo);
         const char* display = std::getenv("DISPLAY");
@@ -101,6 +101,18 @@ protected:
         XFlush(display_);
     }
 
+    // Starts a window run without a frame count, lets `send` ask it to quit, and expects
+    // it to end by itself with exit code 0 and nothing on stderr.
+    void ExpectCleanQuitAfter(void (DemoWindow::*send)(Window)) {
+        ChildProcess demo({kDemo, "--window", "--size", "160x120"}, dir_.Path());
+        const Window window = FindWindowOf(demo.Pid());
+        ASSERT_NE(window, 0u) << "the demo's window did not appear";
+        (this->*send)(window);
+        const ChildExit run = demo.Wait(std::chrono::seconds(60));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+
     // The headless picture of the first `frames` frames at `size`.
     Picture Headless(const std::string& size, const std::string& frames) {
         const std::string out = (dir_ / ("headless-" + size + "-" + frames + ".png")).string();
@@ -158,23 +170,11 @@ TEST_F(DemoWindow, ResizeUpdatesViewportAndProjection) {
 }
 
 TEST_F(DemoWindow, EscapeQuitsCleanly) {
-    ChildProcess demo({kDemo, "--window", "--size", "160x120"}, dir_.Path());
-    const Window window = FindWindowOf(demo.Pid());
-    ASSERT_NE(window, 0u) << "the demo's window did not appear";
-    SendEscape(window);
-    const ChildExit run = demo.Wait(std::chrono::seconds(60));
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    ExpectCleanQuitAfter(&DemoWindow::SendEscape);
 }
 
 TEST_F(DemoWindow, CloseRequestQuitsCleanly) {
-    ChildProcess demo({kDemo, "--window", "--size", "160x120"}, dir_.Path());
-    const Window window = FindWindowOf(demo.Pid());
-    ASSERT_NE(window, 0u) << "the demo's window did not appear";
-    SendCloseRequest(window);
-    const ChildExit run = demo.Wait(std::chrono::seconds(60));
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    ExpectCleanQuitAfter(&DemoWindow::SendCloseRequest);
 }
 
 TEST(DemoWindowWithoutDisplay, IsAClearError) {
