@@ -93,15 +93,17 @@ int RunWindow(const Options& options) {
         display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(options.width),
         static_cast<unsigned>(options.height), 0, BlackPixel(display, screen),
         BlackPixel(display, screen));
+    // Events first: a property set before would let others act on a window that does
+    // not listen yet.
+    XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
+    CloseRequest close{XInternAtom(display, "WM_PROTOCOLS", False),
+                       XInternAtom(display, "WM_DELETE_WINDOW", False)};
+    XSetWMProtocols(display, window, &close.deleteWindow, 1);
     XStoreName(display, window, "kivo demo");
     // The process id lets window managers (and the tests) tell which program owns it.
     const unsigned long pid = static_cast<unsigned long>(getpid());
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    CloseRequest close{XInternAtom(display, "WM_PROTOCOLS", False),
-                       XInternAtom(display, "WM_DELETE_WINDOW", False)};
-    XSetWMProtocols(display, window, &close.deleteWindow, 1);
-    XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
     XMapWindow(display, window);
 
     const kivo::NativeWindow handle = kivo::NativeWindow::X11(display, window);

@@ -42,7 +42,7 @@ public:
         }
     }
 
-    // The top-level window whose _NET_WM_PID is `pid`, waiting up to 30 s for it to appear.
+    // The top-level window whose _NET_WM_PID is `pid`, once it is mapped; waits up to 30 s.
     Window FindWindowOf(pid_t pid) {
         const Atom wmPid = XInternAtom(display_, "_NET_WM_PID", False);
         for (int attempt = 0; attempt < 3000; ++attempt) {
@@ -69,7 +69,9 @@ public:
             if (children != nullptr) {
                 XFree(children);
             }
-            if (found != 0) {
+            XWindowAttributes attributes{};
+            if (found != 0 && XGetWindowAttributes(display_, found, &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
                 return found;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
