@@ -1,13 +1,20 @@
 #!/bin/sh
-# Runs every benchmark program of a build directory and prints its table.
+# Runs every benchmark program of a build directory (BUILD/bench/bench_*), each
+# printing its own table; extra arguments go to every program.
 # Usage: scripts/run-bench.sh BUILD_DIR [benchmark flags...]
 set -eu
 build=${1:-build-bench}
 [ $# -gt 0 ] && shift
 status=0
+found=0
 for program in "$build"/bench/bench_*; do
     [ -x "$program" ] || continue
+    found=1
     echo "== ${program##*/}"
     "$program" "$@" || status=1
 done
+if [ "$found" -eq 0 ]; then
+    echo "run-bench.sh: no benchmark programs in $build/bench" >&2
+    exit 1
+fi
 exit $status

@@ -6,11 +6,10 @@
 //
 // Both are aggregates: Vector3{x, y, z} and Matrix4x4{m11, m12, ..., m44} build
 // them from their fields in that order. Nothing here allocates or throws, except
-// CreatePerspectiveFieldOfView, which refuses arguments out of range.
+// CreatePerspectiveFieldOfView (std::out_of_range for refused arguments).
 #pragma once
 
 #include <cmath>
-#include <stdexcept>
 #include <type_traits>
 
 namespace kivo {
@@ -154,34 +153,16 @@ struct Matrix4x4 {
 
     // Perspective projection with a vertical field of view of `fieldOfView`
     // radians and width / height `aspectRatio`; view depth -nearPlaneDistance ..
-    // -farPlaneDistance maps to 0..1. Throws std::out_of_range naming the
-    // argument unless 0 < fieldOfView < pi (single-precision pi),
-    // nearPlaneDistance > 0, farPlaneDistance > 0 and nearPlaneDistance <
-    // farPlaneDistance (NaN is refused too); aspectRatio is not tested. The
-    // tangent is evaluated in double precision.
+    // -farPlaneDistance maps to 0..1: M11 = M22 / aspectRatio, M22 = 1 /
+    // tan(fieldOfView / 2), M33 = far / (near - far), M34 = -1, M43 = near * far
+    // / (near - far). Throws std::out_of_range naming the argument unless
+    // RefusedPerspectiveArgument is 0; aspectRatio is not tested.
     static Matrix4x4 CreatePerspectiveFieldOfView(float fieldOfView, float aspectRatio,
-                                                  float nearPlaneDistance, float farPlaneDistance) {
-        switch (RefusedPerspectiveArgument(fieldOfView, nearPlaneDistance, farPlaneDistance)) {
-        case 0:
-            break;
-        case 1:
-            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): fieldOfView must "
-                                    "be greater than 0 and less than pi");
-        case 2:
-            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
-                                    "nearPlaneDistance must be greater than 0");
-        case 3:
-            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
-                                    "farPlaneDistance must be greater than 0");
-        default:
-            throw std::out_of_range("Matrix4x4::CreatePerspectiveFieldOfView(): "
-                                    "nearPlaneDistance must be less than farPlaneDistance");
-        }
-        return PerspectiveFieldOfView(fieldOfView, aspectRatio, nearPlaneDistance,
-                                      farPlaneDistance);
-    }
-    // Which perspective argument is refused: 0 none, 1 the angle, 2 the near
-    // distance, 3 the far distance, 4 near not less than far.
+                                                  float nearPlaneDistance, float farPlaneDistance);
+    // Which perspective argument is refused: 0 none, 1 fieldOfView (unless 0 <
+    // fieldOfView < single-precision pi), 2 nearPlaneDistance (unless > 0), 3
+    // farPlaneDistance (unless > 0), 4 nearPlaneDistance (unless below
+    // farPlaneDistance). NaN is refused.
     static constexpr int RefusedPerspectiveArgument(float fieldOfView, float nearPlaneDistance,
                                                     float farPlaneDistance) {
         if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f))
@@ -193,29 +174,6 @@ struct Matrix4x4 {
         if (!(nearPlaneDistance < farPlaneDistance))
             return 4;
         return 0;
-    }
-    // The projection of CreatePerspectiveFieldOfView without the argument test.
-    static Matrix4x4 PerspectiveFieldOfView(float fieldOfView, float aspectRatio,
-                                            float nearPlaneDistance, float farPlaneDistance) {
-        const float yScale = static_cast<float>(1.0 / std::tan(0.5 * fieldOfView));
-        const float xScale = yScale / aspectRatio;
-        const float depth = nearPlaneDistance - farPlaneDistance;
-        return {xScale,
-                0,
-                0,
-                0,
-                0,
-                yScale,
-                0,
-                0,
-                0,
-                0,
-                farPlaneDistance / depth,
-                -1,
-                0,
-                0,
-                nearPlaneDistance * farPlaneDistance / depth,
-                0};
     }
 
     // Stores the inverse of `matrix` in `result` and returns true; returns false

@@ -9,13 +9,12 @@
 // The rows of the adjugate are (X_1 D_23 - X_2 D_13) + X_3 D_12,
 // (X_2 D_03 - X_0 D_23) - X_3 D_02, (X_0 D_13 - X_1 D_03) + X_3 D_01 and
 // (X_1 D_02 - X_0 D_12) - X_2 D_01; the determinant is (r0[0] a00 + r0[2] a20) + (r0[1] a10 + r0[3]
-// a30) over column 0 (a_i0) of the adjugate; every entry is then truly divided by it.
+// a30) over column 0 (a_i0) of the adjugate; every entry is then multiplied by
+// the single-precision 1 / det (one true division).
 #pragma once
 
 #include <cstring>
 #include <limits>
-
-#include "kivo/Numerics.hpp"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -46,10 +45,9 @@ inline Lanes CofactorLanes(const Lanes& xa, const Lanes& da, const Lanes& xb, co
     return out;
 }
 
-inline bool InvertPortable(const Matrix4x4& matrix, Matrix4x4& result) {
-    float m[16];
-    static_assert(sizeof m == sizeof matrix);
-    std::memcpy(m, &matrix, sizeof m);
+// `m` and `result` are row-major arrays of 16 floats; m is read whole before
+// result is written, so they may be the same array.
+inline bool InvertPortable(const float* m, float* result) {
     const float *r0 = m, *r1 = m + 4, *r2 = m + 8, *r3 = m + 12;
     Lanes x[4];
     for (int j = 0; j < 4; ++j)
@@ -70,17 +68,17 @@ inline bool InvertPortable(const Matrix4x4& matrix, Matrix4x4& result) {
         for (float& e : out)
             e = std::numeric_limits<float>::quiet_NaN();
     } else {
+        const float scale = 1 / det;
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 4; ++k)
-                out[4 * i + k] = adj[i].v[k] / det;
+                out[4 * i + k] = adj[i].v[k] * scale;
     }
-    std::memcpy(static_cast<void*>(&result), out, sizeof out);
+    std::memcpy(result, out, sizeof out);
     return det != 0;
 }
 
 #if defined(__SSE2__)
-inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
-    const float* m = reinterpret_cast<const float*>(&matrix);
+inline bool InvertSse(const float* m, float* out) {
     const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8),
                  r3 = _mm_loadu_ps(m + 12);
     // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
@@ -98,7 +96,7 @@ inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
     const __m128 negative = _mm_set1_ps(-0.0f);
     __m128 x0 = r1, x1 = _mm_xor_ps(r0, negative), x2 = r3, x3 = _mm_xor_ps(r2, negative);
     _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
-    const auto mul = _mm_mul_ps;
+    const auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
     const __m128 adj0 = _mm_add_ps(_mm_sub_ps(mul(x1, d23), mul(x2, d13)), mul(x3, d12));
     const __m128 adj1 = _mm_sub_ps(_mm_sub_ps(mul(x2, d03), mul(x0, d23)), mul(x3, d02));
     const __m128 adj2 = _mm_add_ps(_mm_sub_ps(mul(x0, d13), mul(x1, d03)), mul(x3, d01));
@@ -108,24 +106,24 @@ inline bool InvertSse(const Matrix4x4& matrix, Matrix4x4& result) {
     const __m128 p = _mm_mul_ps(r0, column0);
     const __m128 q = _mm_add_ps(p, _mm_movehl_ps(p, p));
     const __m128 det = _mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55));
-    float* out = reinterpret_cast<float*>(&result);
     if (_mm_cvtss_f32(det) == 0) {
         const __m128 nan = _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
         for (int i = 0; i < 4; ++i)
             _mm_storeu_ps(out + 4 * i, nan);
         return false;
     }
-    const __m128 all = _mm_shuffle_ps(det, det, 0x00);
-    _mm_storeu_ps(out, _mm_div_ps(adj0, all));
-    _mm_storeu_ps(out + 4, _mm_div_ps(adj1, all));
-    _mm_storeu_ps(out + 8, _mm_div_ps(adj2, all));
-    _mm_storeu_ps(out + 12, _mm_div_ps(adj3, all));
+    const __m128 scale = _mm_div_ss(_mm_set_ss(1), det);
+    const __m128 all = _mm_shuffle_ps(scale, scale, 0x00);
+    _mm_storeu_ps(out, _mm_mul_ps(adj0, all));
+    _mm_storeu_ps(out + 4, _mm_mul_ps(adj1, all));
+    _mm_storeu_ps(out + 8, _mm_mul_ps(adj2, all));
+    _mm_storeu_ps(out + 12, _mm_mul_ps(adj3, all));
     return true;
 }
 #endif
 
 // The inversion the library uses.
-inline bool Invert(const Matrix4x4& matrix, Matrix4x4& result) {
+inline bool Invert(const float* matrix, float* result) {
 #if defined(__SSE2__)
     return InvertSse(matrix, result);
 #else

@@ -1,5 +1,5 @@
-// Reading and writing matrix arrays (16 floats, row-major Matrix4x4 fields)
-// with the argument checks shared by every matrix operation of KIVO.
+// Checks and writes shared by the matrix operations of KIVO on matrix arrays
+// (16 floats, the row-major Matrix4x4 fields).
 #pragma once
 
 #include <cstddef>
@@ -22,31 +22,19 @@ inline void RequireNonNull(const float* data, const char* operation, const char*
         ThrowNullArray(operation, name);
 }
 
-// The whole matrix of a caller's array, after the null and length checks.
-inline Matrix4x4 ReadMatrix(std::span<const float> array, const char* operation, const char* name) {
-    RequireNonNull(array.data(), operation, name);
-    if (array.size() < kMatrixElements)
-        ThrowShortArray(operation, name, array.size());
-    Matrix4x4 m;
-    std::memcpy(static_cast<void*>(&m), array.data(), sizeof m);
-    return m;
-}
-
-// Writes the 16 fields into elements 0..15. An array shorter than that receives
-// the elements it has, in index order, and then std::out_of_range is thrown.
-inline void WriteMatrix(const Matrix4x4& m, std::span<float> array, const char* operation,
-                        const char* name) {
-    if (array.size() >= kMatrixElements) {
-        std::memcpy(array.data(), &m, sizeof m);
+// Writes 16 floats into elements 0..15 of `dst` (not null). A shorter `dst`
+// receives the elements it has, in index order, and then std::out_of_range.
+inline void WriteElements(const float (&m)[16], std::span<float> dst, const char* operation) {
+    if (dst.size() >= kMatrixElements) {
+        std::memcpy(dst.data(), m, sizeof m);
         return;
     }
-    std::memcpy(array.data(), &m, array.size() * sizeof(float));
-    ThrowShortArray(operation, name, array.size());
+    std::memcpy(dst.data(), m, dst.size() * sizeof(float));
+    ThrowShortArray(operation, "dst", dst.size());
 }
 
-// Writes the 16 fields into an array already known to hold 16 elements.
-inline void StoreMatrix(const Matrix4x4& m, std::span<float> array) {
-    std::memcpy(array.data(), &m, sizeof m);
+inline void CopyFields(const Matrix4x4& m, float (&out)[16]) {
+    std::memcpy(out, static_cast<const void*>(&m), sizeof out);
 }
 
 } // namespace kivo::detail

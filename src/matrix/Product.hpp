@@ -1,9 +1,11 @@
-// The 4x4 product used by the matrix operations, in a portable form and an SSE
-// form that gives the same bits: every entry is ((a1*b1 + a2*b2) + a3*b3) + a4*b4
-// with single-precision products and sums.
+// The 4x4 product behind Multiply, Scale and the rotations, on row-major
+// arrays of 16 floats, in a portable form and an SSE form that gives the same
+// bits: entry (i, j) of a x b is ((a_i1 b_1j + a_i2 b_2j) + a_i3 b_3j) + a_i4 b_4j
+// in single precision. Both read a and b whole before writing out, so out may
+// be either of them.
 #pragma once
 
-#include "kivo/Numerics.hpp"
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -11,39 +13,48 @@
 
 namespace kivo::detail {
 
-inline Matrix4x4 ProductPortable(const Matrix4x4& a, const Matrix4x4& b) {
-    return Matrix4x4::Multiply(a, b);
+inline void ProductPortable(const float* a, const float* b, float* out) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] +
+                           a[4 * i + 3] * b[12 + j];
+    std::memcpy(out, r, sizeof r);
 }
 
 #if defined(__SSE2__)
-// Row r of a x b is a.Mr1 * (row 1 of b) + ... + a.Mr4 * (row 4 of b).
-inline Matrix4x4 ProductSse(const Matrix4x4& a, const Matrix4x4& b) {
-    const float* pa = &a.M11;
-    const float* pb = &b.M11;
-    const __m128 b1 = _mm_loadu_ps(pb);
-    const __m128 b2 = _mm_loadu_ps(pb + 4);
-    const __m128 b3 = _mm_loadu_ps(pb + 8);
-    const __m128 b4 = _mm_loadu_ps(pb + 12);
-    Matrix4x4 out;
-    float* po = &out.M11;
-    for (int r = 0; r < 4; ++r) {
-        const __m128 row = _mm_loadu_ps(pa + 4 * r);
-        __m128 sum = _mm_mul_ps(_mm_shuffle_ps(row, row, 0x00), b1);
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(row, row, 0x55), b2));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(row, row, 0xAA), b3));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(row, row, 0xFF), b4));
-        _mm_storeu_ps(po + 4 * r, sum);
-    }
-    return out;
+// Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
+inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3, __m128 b4) {
+    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), b1);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), b2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), b3));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xFF), b4));
+}
+
+// a x b with the rows of a in registers.
+inline void ProductSse(__m128 a1, __m128 a2, __m128 a3, __m128 a4, const float* b, float* out) {
+    const __m128 b1 = _mm_loadu_ps(b), b2 = _mm_loadu_ps(b + 4), b3 = _mm_loadu_ps(b + 8),
+                 b4 = _mm_loadu_ps(b + 12);
+    const __m128 r1 = ProductRow(a1, b1, b2, b3, b4), r2 = ProductRow(a2, b1, b2, b3, b4),
+                 r3 = ProductRow(a3, b1, b2, b3, b4), r4 = ProductRow(a4, b1, b2, b3, b4);
+    _mm_storeu_ps(out, r1);
+    _mm_storeu_ps(out + 4, r2);
+    _mm_storeu_ps(out + 8, r3);
+    _mm_storeu_ps(out + 12, r4);
+}
+
+inline void ProductSse(const float* a, const float* b, float* out) {
+    ProductSse(_mm_loadu_ps(a), _mm_loadu_ps(a + 4), _mm_loadu_ps(a + 8), _mm_loadu_ps(a + 12), b,
+               out);
 }
 #endif
 
 // The product the library uses.
-inline Matrix4x4 Product(const Matrix4x4& a, const Matrix4x4& b) {
+inline void Product(const float* a, const float* b, float* out) {
 #if defined(__SSE2__)
-    return ProductSse(a, b);
+    ProductSse(a, b, out);
 #else
-    return ProductPortable(a, b);
+    ProductPortable(a, b, out);
 #endif
 }
 

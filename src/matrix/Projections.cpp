@@ -1,21 +1,23 @@
 // LookAt, Ortho and Perspective of KIVO.
+#include <stdexcept>
+
 #include "kivo/KIVO.hpp"
 #include "matrix/MatrixArray.hpp"
-
-#include <stdexcept>
+#include "matrix/Perspective.hpp"
+#include "matrix/Projection.hpp"
 
 namespace kivo {
 
 using detail::RequireNonNull;
-using detail::WriteMatrix;
+using detail::WriteElements;
 
 std::span<float> KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY,
                               float centerZ, float upX, float upY, float upZ,
                               std::span<float> dst) {
     RequireNonNull(dst.data(), "KIVO::LookAt()", "dst");
-    WriteMatrix(
-        Matrix4x4::CreateLookAt({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}),
-        dst, "KIVO::LookAt()", "dst");
+    float m[16];
+    detail::LookAt({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}, m);
+    WriteElements(m, dst, "KIVO::LookAt()");
     return dst;
 }
 
@@ -29,8 +31,9 @@ KIVO::Matrix KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX, flo
 std::span<float> KIVO::Ortho(float left, float right, float bottom, float top, float zNear,
                              float zFar, std::span<float> dst) {
     RequireNonNull(dst.data(), "KIVO::Ortho()", "dst");
-    WriteMatrix(Matrix4x4::CreateOrthographicOffCenter(left, right, bottom, top, zNear, zFar), dst,
-                "KIVO::Ortho()", "dst");
+    float m[16];
+    detail::Ortho(left, right, bottom, top, zNear, zFar, m);
+    WriteElements(m, dst, "KIVO::Ortho()");
     return dst;
 }
 
@@ -72,8 +75,9 @@ std::span<float> KIVO::Perspective(float fovy, float aspect, float zNear, float 
     const float angle = DegreesToRadians(fovy);
     if (const int refused = Matrix4x4::RefusedPerspectiveArgument(angle, zNear, zFar))
         RefusePerspective(refused);
-    WriteMatrix(Matrix4x4::PerspectiveFieldOfView(angle, aspect, zNear, zFar), dst,
-                "KIVO::Perspective()", "dst");
+    float m[16];
+    detail::PerspectiveElements(angle, aspect, zNear, zFar, m);
+    WriteElements(m, dst, "KIVO::Perspective()");
     return dst;
 }
 

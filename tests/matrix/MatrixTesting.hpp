@@ -21,12 +21,14 @@ inline std::array<float, 16> Elements(const Matrix4x4& m) {
     return out;
 }
 
-// Same bits, element by element (tells NaN from NaN and -0 from 0).
+// Same bits, element by element (tells -0 from 0), except that any NaN matches
+// any NaN: which NaN comes out of an operation on two is not a result.
 inline ::testing::AssertionResult SameBits(std::span<const float> a, std::span<const float> b) {
     if (a.size() != b.size())
         return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 &&
+            !(std::isnan(a[i]) && std::isnan(b[i])))
             return ::testing::AssertionFailure()
                    << "element " << i << ": " << a[i] << " vs " << b[i];
     return ::testing::AssertionSuccess();

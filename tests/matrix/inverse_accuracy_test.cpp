@@ -14,13 +14,16 @@
 #include "matrix/Inversion.hpp"
 
 using kivo::KIVO;
-using kivo::Matrix4x4;
-using kivo::testing::Elements;
 using kivo::testing::Matrix;
 
 namespace {
 
-using Inversion = bool (*)(const Matrix4x4&, Matrix4x4&);
+using Inversion = bool (*)(const float*, float*);
+
+bool LibraryInverse(const float* m, float* out) {
+    KIVO::Inverse(std::span<const float>(m, 16), std::span<float>(out, 16));
+    return true;
+}
 
 struct Method {
     const char* name;
@@ -28,16 +31,12 @@ struct Method {
 };
 
 const Method kMethods[] = {
-    {"library", &Matrix4x4::Invert},
+    {"library", &LibraryInverse},
     {"portable", &kivo::detail::InvertPortable},
 #if defined(__SSE2__)
     {"sse", &kivo::detail::InvertSse},
 #endif
 };
-
-Matrix4x4 FromArray(const Matrix& a) {
-    return KIVO::CreateMatrix4x4(a);
-}
 
 // Gaussian elimination with partial pivoting in long double.
 long double Determinant(const Matrix& m) {
@@ -115,9 +114,9 @@ double Ulps(float value, long double exact) {
 }
 
 Matrix Invert(const Method& method, const Matrix& m) {
-    Matrix4x4 result;
-    method.invert(FromArray(m), result);
-    return Elements(result);
+    Matrix result;
+    method.invert(m.data(), result.data());
+    return result;
 }
 
 } // namespace

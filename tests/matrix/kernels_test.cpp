@@ -1,26 +1,48 @@
-// The SSE product and inversion give the same bits as the portable ones.
+// The SSE kernels give the same bits as the portable ones.
 #include <random>
 
 #include "MatrixTesting.hpp"
 #include "matrix/Inversion.hpp"
 #include "matrix/Product.hpp"
+#include "matrix/Projection.hpp"
 
 #if defined(__SSE2__)
 
+using kivo::KIVO;
 using kivo::Matrix4x4;
+using kivo::Vector3;
 using kivo::testing::Elements;
+using kivo::testing::Matrix;
 using kivo::testing::SameBits;
 
 namespace {
 
-Matrix4x4 RandomMatrix(std::mt19937& random) {
-    std::uniform_real_distribution<float> entry(-4.0f, 4.0f);
-    std::array<float, 16> e;
+float Entry(std::mt19937& random) {
+    switch (random() % 16) {
+    case 0:
+        return 0.0f;
+    case 1:
+        return -0.0f;
+    case 2:
+        return INFINITY;
+    case 3:
+        return NAN;
+    default:
+        return std::uniform_real_distribution<float>(-4.0f, 4.0f)(random);
+    }
+}
+
+Matrix RandomMatrix(std::mt19937& random, bool finite) {
+    Matrix e;
     for (float& x : e)
-        x = entry(random);
-    if (random() % 8 == 0)
-        e[random() % 16] = 0;
-    return kivo::KIVO::CreateMatrix4x4(e);
+        do
+            x = Entry(random);
+        while (finite && !std::isfinite(x));
+    return e;
+}
+
+Vector3 RandomVector(std::mt19937& random) {
+    return {Entry(random), Entry(random), Entry(random)};
 }
 
 } // namespace
@@ -28,26 +50,62 @@ Matrix4x4 RandomMatrix(std::mt19937& random) {
 TEST(MatrixKernels, SseProductMatchesPortableBits) {
     std::mt19937 random(1);
     for (int n = 0; n < 20000; ++n) {
-        const Matrix4x4 a = RandomMatrix(random), b = RandomMatrix(random);
-        ASSERT_TRUE(SameBits(Elements(kivo::detail::ProductSse(a, b)),
-                             Elements(kivo::detail::ProductPortable(a, b))));
+        const Matrix a = RandomMatrix(random, n % 2), b = RandomMatrix(random, n % 2);
+        Matrix fast, portable;
+        kivo::detail::ProductSse(a.data(), b.data(), fast.data());
+        kivo::detail::ProductPortable(a.data(), b.data(), portable.data());
+        ASSERT_TRUE(SameBits(fast, portable));
+        ASSERT_TRUE(SameBits(portable, Elements(Matrix4x4::Multiply(KIVO::CreateMatrix4x4(a),
+                                                                    KIVO::CreateMatrix4x4(b)))));
     }
 }
 
 TEST(MatrixKernels, SseInversionMatchesPortableBits) {
     std::mt19937 random(2);
     for (int n = 0; n < 20000; ++n) {
-        const Matrix4x4 m = RandomMatrix(random);
-        Matrix4x4 fast, portable;
-        const bool ok = kivo::detail::InvertSse(m, fast);
-        ASSERT_EQ(ok, kivo::detail::InvertPortable(m, portable));
-        ASSERT_TRUE(SameBits(Elements(fast), Elements(portable)));
+        const Matrix m = RandomMatrix(random, n % 4 != 0);
+        Matrix fast, portable;
+        const bool ok = kivo::detail::InvertSse(m.data(), fast.data());
+        ASSERT_EQ(ok, kivo::detail::InvertPortable(m.data(), portable.data()));
+        ASSERT_TRUE(SameBits(fast, portable));
     }
-    const Matrix4x4 singular{};
-    Matrix4x4 fast, portable;
-    EXPECT_FALSE(kivo::detail::InvertSse(singular, fast));
-    EXPECT_FALSE(kivo::detail::InvertPortable(singular, portable));
-    EXPECT_TRUE(SameBits(Elements(fast), Elements(portable)));
+    const Matrix singular{};
+    Matrix fast, portable;
+    EXPECT_FALSE(kivo::detail::InvertSse(singular.data(), fast.data()));
+    EXPECT_FALSE(kivo::detail::InvertPortable(singular.data(), portable.data()));
+    EXPECT_TRUE(SameBits(fast, portable));
+}
+
+TEST(MatrixKernels, SseLookAtAndOrthoMatchPortableBits) {
+    std::mt19937 random(3);
+    for (int n = 0; n < 20000; ++n) {
+        const Vector3 eye = RandomVector(random), center = RandomVector(random),
+                      up = RandomVector(random);
+        float fast[16], portable[16];
+        kivo::detail::LookAtSse(eye, center, up, fast);
+        kivo::detail::LookAtPortable(eye, center, up, portable);
+        ASSERT_TRUE(SameBits(fast, portable));
+        float b[6];
+        for (float& x : b)
+            x = Entry(random);
+        kivo::detail::OrthoSse(b[0], b[1], b[2], b[3], b[4], b[5], fast);
+        kivo::detail::OrthoPortable(b[0], b[1], b[2], b[3], b[4], b[5], portable);
+        ASSERT_TRUE(SameBits(fast, portable));
+    }
 }
 
 #endif
+
+TEST(MatrixKernels, PerspectiveIsTheMatrix4x4Construction) {
+    const double pi = static_cast<double>(3.14159265358979323846f);
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> fovy(0.001f, 179.99f), positive(0.01f, 100.0f);
+    for (int n = 0; n < 2000; ++n) {
+        const float f = fovy(random), aspect = positive(random), zNear = positive(random),
+                    zFar = zNear + positive(random);
+        const float angle = static_cast<float>(static_cast<double>(f) * pi / 180.0);
+        ASSERT_TRUE(SameBits(
+            KIVO::Perspective(f, aspect, zNear, zFar),
+            Elements(Matrix4x4::CreatePerspectiveFieldOfView(angle, aspect, zNear, zFar))));
+    }
+}

@@ -1,4 +1,5 @@
 // LookAt, Ortho and Perspective of KIVO.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -119,4 +120,25 @@ TEST(Perspective, RefusalsNameTheArgumentAndLeaveDstUntouched) {
     std::vector<float> shorter = Marked(4);
     EXPECT_THROW(KIVO::Perspective(0, 1, 1, 2, shorter), std::out_of_range);
     EXPECT_EQ(shorter, Marked(4));
+}
+
+// Element 5 is 1 / tan(angle / 2) within one float ulp of the exact value,
+// over the whole accepted range of fovy.
+TEST(Perspective, CotangentIsAccurateToAnUlp) {
+    const double pi = static_cast<double>(3.14159265358979323846f);
+    int worst = 0;
+    for (float fovy = 1e-3f; fovy < 180; fovy = fovy * 1.0001f + 1e-4f) {
+        const float angle = static_cast<float>(static_cast<double>(fovy) * pi / 180.0);
+        const long double exact = 1.0L / std::tan(0.5L * static_cast<long double>(angle));
+        const float got = KIVO::Perspective(fovy, 1, 1, 2)[5];
+        const float nearest = static_cast<float>(exact);
+        int ulps = 0;
+        for (float f = std::min(got, nearest); f < std::max(got, nearest);
+             f = std::nextafter(f, INFINITY))
+            ++ulps;
+        worst = std::max(worst, ulps);
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_TRUE(std::isfinite(KIVO::Perspective(179.99998f, 1, 1, 2)[5]));
+    EXPECT_GT(KIVO::Perspective(179.99998f, 1, 1, 2)[5], 0);
 }

@@ -18,8 +18,15 @@ namespace {
 using Floats = std::vector<float>;
 using Indices = std::vector<std::uint16_t>;
 
+// Same bits, except that any NaN matches any NaN.
 bool SameBits(const Floats& a, const Floats& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 &&
+            !(std::isnan(a[i]) && std::isnan(b[i])))
+            return false;
+    return true;
 }
 
 bool AllNaN(const Floats& v, std::size_t from, std::size_t count) {
