@@ -1,14 +1,28 @@
-// Placeholder demo: prints the projection matrix KIVO::Perspective(45, 4/3, 0.1, 100)
-// as a 4 x 4 table (row i holds elements 4i .. 4i+3).
+// kivo's demo: a lit, textured, rotating torus, headless into a PNG or in an X11 window.
 #include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
 
-#include "kivo/KIVO.hpp"
+#include "Options.hpp"
+#include "Run.hpp"
 
-int main() {
-    const auto m = kivo::KIVO::Perspective(45, 4.0f / 3, 0.1f, 100);
-    std::printf("KIVO::Perspective(45, 4/3, 0.1, 100):\n");
-    for (int row = 0; row < 4; ++row)
-        std::printf("%12.7f %12.7f %12.7f %12.7f\n", m[4 * row], m[4 * row + 1], m[4 * row + 2],
-                    m[4 * row + 3]);
-    return 0;
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const demo::ParseResult parsed = demo::ParseOptions(args, KIVO_DEMO_TEXTURE);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(demo::HelpText().c_str(), stdout);
+        return 0;
+    }
+    try {
+        return parsed.options.window ? demo::RunWindow(parsed.options)
+                                     : demo::RunHeadless(parsed.options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kivo_demo: %s\n", e.what());
+        return 1;
+    }
 }

@@ -1,0 +1,33 @@
+// The two ways the demo runs, and what they share: the summary line and the screenshot.
+#pragma once
+
+#include <chrono>
+
+#include "FrameStats.hpp"
+#include "Options.hpp"
+
+namespace kivo {
+class Bitmap;
+}
+
+namespace demo {
+
+// Headless: an offscreen window, the given number of frames, the last one saved as PNG.
+int RunHeadless(const Options& options);
+
+// An X11 window on $DISPLAY, drawn on Expose and continuously until Esc, closing the
+// window, or the given number of frames.
+int RunWindow(const Options& options);
+
+// Milliseconds from `start` to now.
+double MillisecondsSince(std::chrono::steady_clock::time_point start);
+
+// Reads back the current frame (call before presenting it) and saves it as a PNG at
+// `path`, creating the folders on the way.
+void SaveFrame(int width, int height, const std::string& path);
+
+// One line on stdout: frames, frame size, mean and 95th-percentile frame time, and the
+// OpenGL renderer of the current context.
+void PrintSummary(const FrameStats& stats, int width, int height);
+
+} // namespace demo
