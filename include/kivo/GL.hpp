@@ -129,11 +129,11 @@ public:
     // Gives `window` a double-buffered RGBA format (8 bits a channel, 24 depth,
     // 1 stencil), creates a context, makes it current and fills the entry points.
     // Returns {device context now current (0 if making current failed), context}.
-    static std::array<std::intptr_t, 2> Init(NativeWindow window);
+    static std::array<std::intptr_t, 2> Init(const NativeWindow& window);
 
     // Makes the context current through a new device context of `window`, which
     // replaces (and frees) the one held before. Returns it, or 0 on failure.
-    static std::intptr_t MakeCurrent(NativeWindow window);
+    static std::intptr_t MakeCurrent(const NativeWindow& window);
 
     // As above, through the device context of the window being painted.
     static std::intptr_t MakeCurrent(const PaintEventArgs& e);
@@ -720,6 +720,8 @@ public:
 private:
     // A byte offset into a bound buffer, in the place of an address (0 is null).
     static const void* OffsetAddress(std::int32_t offset) noexcept {
+        // OpenGL takes the offset in its address parameter.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return reinterpret_cast<const void*>(static_cast<std::intptr_t>(offset));
     }
 
