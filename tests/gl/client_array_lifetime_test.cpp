@@ -11,53 +11,52 @@ using kivo::GL;
 
 namespace {
 
-// True when every array-pointer form with an element array accepts an argument
-// of type A (an rvalue for a non-reference A, an lvalue for A&).
+// Whether each array-pointer form with an element array accepts an argument of
+// type A (an rvalue for a non-reference A, an lvalue for A&).
 template <class A>
-constexpr bool kKept = requires {
+concept VertexAtTakes = requires {
     GL::VertexPointer(3, GL::FLOAT, 0, std::declval<A>(), 2);
+};
+template <class A>
+concept VertexTakes = requires {
     GL::VertexPointer(3, GL::FLOAT, 0, std::declval<A>());
+};
+template <class A>
+concept VertexTypedTakes = requires {
     GL::VertexPointer(3, 0, std::declval<A>());
+};
+template <class A>
+concept ColorTakes = requires {
     GL::ColorPointer(4, GL::FLOAT, 0, std::declval<A>());
+};
+template <class A>
+concept NormalTakes = requires {
     GL::NormalPointer(GL::FLOAT, 0, std::declval<A>());
+};
+template <class A>
+concept TexCoordTakes = requires {
     GL::TexCoordPointer(2, GL::FLOAT, 0, std::declval<A>());
+};
+template <class A>
+concept InterleavedTakes = requires {
     GL::InterleavedArrays(GL::C4UB_V3F, 0, std::declval<A>());
 };
 
-// True when no array-pointer form accepts A: each is refused on its own.
 template <class A>
-constexpr bool kRefusedByAll = !requires {
-    GL::VertexPointer(3, GL::FLOAT, 0, std::declval<A>(), 2);
-}
-&&!requires {
-    GL::VertexPointer(3, GL::FLOAT, 0, std::declval<A>());
-}
-&&!requires {
-    GL::VertexPointer(3, 0, std::declval<A>());
-}
-&&!requires {
-    GL::ColorPointer(4, GL::FLOAT, 0, std::declval<A>());
-}
-&&!requires {
-    GL::NormalPointer(GL::FLOAT, 0, std::declval<A>());
-}
-&&!requires {
-    GL::TexCoordPointer(2, GL::FLOAT, 0, std::declval<A>());
-}
-&&!requires {
-    GL::InterleavedArrays(GL::C4UB_V3F, 0, std::declval<A>());
-};
+constexpr bool kKept = VertexAtTakes<A>&& VertexTakes<A>&& VertexTypedTakes<A>&& ColorTakes<A>&&
+    NormalTakes<A>&& TexCoordTakes<A>&& InterleavedTakes<A>;
+template <class A>
+constexpr bool kRefusedByAll =
+    !VertexAtTakes<A> && !VertexTakes<A> && !VertexTypedTakes<A> && !ColorTakes<A> &&
+    !NormalTakes<A> && !TexCoordTakes<A> && !InterleavedTakes<A>;
 
 using Floats = std::vector<float>;
-using Take = decltype(std::declval<Floats&>() | std::views::take(3));
-using Owning = decltype(std::declval<Floats>() | std::views::all);
 
 // Owning temporaries: the storage is gone before the draw that would read it.
 static_assert(kRefusedByAll<Floats>);
 static_assert(kRefusedByAll<const Floats>);
 static_assert(kRefusedByAll<std::array<float, 12>>);
 static_assert(kRefusedByAll<float[12]>);
-static_assert(kRefusedByAll<Owning>);
 
 // The caller's own arrays, and borrowed ranges over storage that lives on.
 static_assert(kKept<Floats&>);
@@ -66,8 +65,15 @@ static_assert(kKept<std::array<float, 12>&>);
 static_assert(kKept<float (&)[12]>);
 static_assert(kKept<std::span<const float>>);
 static_assert(kKept<std::span<float, 12>>);
+
+// Views (clang before 16 cannot instantiate libstdc++'s views): borrowed ones
+// are kept, an owning view of a temporary is refused.
+#if !defined(__clang__) || __clang_major__ >= 16
 static_assert(kKept<std::ranges::ref_view<Floats>>);
-static_assert(kKept<Take>);
+static_assert(kKept<std::ranges::take_view<std::ranges::ref_view<Floats>>>);
+static_assert(kKept<std::ranges::subrange<const float*>>);
+static_assert(kRefusedByAll<std::ranges::owning_view<Floats>>);
+#endif
 
 // The address forms are untouched.
 static_assert(requires(const void* p) {
@@ -101,7 +107,7 @@ TEST_F(ClientArrayLifetime, BorrowedRangesPassTheCallersAddress) {
     GL::VertexPointer(3, GL::FLOAT, 0, std::span(data).subspan(2));
     glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
     EXPECT_EQ(pointer, data.data() + 2);
-    GL::VertexPointer(3, 0, data | std::views::drop(1));
+    GL::VertexPointer(3, 0, std::span(data).last(10));
     glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
     EXPECT_EQ(pointer, data.data() + 1);
     GLint type = 0;
