@@ -1,19 +1,28 @@
 #!/bin/sh
 # Static checks on the library's own code: clang-tidy (checks in .clang-tidy)
-# over src/ with the build's compile commands, and cppcheck over src/ and include/.
-# Usage: scripts/lint.sh BUILD_DIR
+# over src/ with the build's compile commands, one process per file in parallel,
+# and cppcheck over src/ and include/.
+# Usage: scripts/lint.sh BUILD_DIR [JOBS]
 set -eu
 build=${1:-build}
+jobs=${2:-$(nproc)}
 status=0
-files=$(find src -name '*.cpp' | sort)
+failed=$(mktemp)
+trap 'rm -f "$failed"' EXIT
 echo "== clang-tidy"
-# shellcheck disable=SC2086
-if ! clang-tidy -p "$build" --quiet --warnings-as-errors='*' $files; then
+# Each file's diagnostics come out together (clang-tidy prints them as it exits);
+# the per-file "N warnings generated." counts of headers outside the filter are dropped.
+{
+    find src -name '*.cpp' | sort |
+        xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>&1 ||
+        echo 1 >"$failed"
+} | grep -Ev '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' || true
+if [ -s "$failed" ]; then
     status=1
 fi
 echo "== cppcheck"
 if ! cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ --inline-suppr \
-    --enable=warning,performance,portability --suppress=missingIncludeSystem \
+    -j "$jobs" --enable=warning,performance,portability --suppress=missingIncludeSystem \
     -I include -I src src include; then
     status=1
 fi

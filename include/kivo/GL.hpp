@@ -129,11 +129,11 @@ public:
     // Gives `window` a double-buffered RGBA format (8 bits a channel, 24 depth,
     // 1 stencil), creates a context, makes it current and fills the entry points.
     // Returns {device context now current (0 if making current failed), context}.
-    static std::array<std::intptr_t, 2> Init(NativeWindow window);
+    static std::array<std::intptr_t, 2> Init(const NativeWindow& window);
 
     // Makes the context current through a new device context of `window`, which
     // replaces (and frees) the one held before. Returns it, or 0 on failure.
-    static std::intptr_t MakeCurrent(NativeWindow window);
+    static std::intptr_t MakeCurrent(const NativeWindow& window);
 
     // As above, through the device context of the window being painted.
     static std::intptr_t MakeCurrent(const PaintEventArgs& e);
@@ -317,10 +317,36 @@ public:
     }
 
     // ---- Client-side arrays and drawing ----------------------------------------
-    // The pointer forms leave the address in OpenGL's client state: the array must
-    // stay alive and in place until the last draw that reads it. An std::int32_t
-    // `offset` is a byte offset into the buffer bound to ARRAY_BUFFER (or, for
-    // indices, ELEMENT_ARRAY_BUFFER), passed in the place of the address.
+    // The array-pointer operations (VertexPointer, ColorPointer, NormalPointer,
+    // TexCoordPointer, InterleavedArrays) leave the address in OpenGL's client
+    // state, and OpenGL reads the array at every later draw that uses it: the array
+    // must stay alive and in place until the last such draw. Their element-array
+    // forms therefore take an lvalue array or a borrowed range (std::span, a view
+    // over the caller's storage); an owning temporary such as
+    // `std::vector<float>{...}` is refused at compile time (a deleted form), as its
+    // storage would be gone by the draw. DrawElements reads its client indices
+    // during the call and takes temporaries too. An std::int32_t `offset` is a byte
+    // offset into the buffer bound to ARRAY_BUFFER (or, for indices,
+    // ELEMENT_ARRAY_BUFFER), passed in the place of the address.
+
+    // Refused at compile time: an owning temporary (`std::vector<float>{...}`,
+    // `std::array<...>{...}`) is destroyed at the end of the call's full
+    // expression, while OpenGL keeps its address for later draws. Pass the array
+    // itself (an lvalue) or a std::span over storage that outlives the draws.
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              TemporaryOwningArray auto&& pointer, std::int32_t off) = delete;
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              TemporaryOwningArray auto&& pointer) = delete;
+    static void VertexPointer(std::int32_t size, std::int32_t stride,
+                              TemporaryOwningArray auto&& pointer) = delete;
+    static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                             TemporaryOwningArray auto&& pointer) = delete;
+    static void NormalPointer(std::uint32_t type, std::int32_t stride,
+                              TemporaryOwningArray auto&& pointer) = delete;
+    static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                                TemporaryOwningArray auto&& pointer) = delete;
+    static void InterleavedArrays(std::uint32_t format, std::int32_t stride,
+                                  TemporaryOwningArray auto&& pointer) = delete;
 
     static void EnableClientState(std::uint32_t ary) {
         detail::gl11::glEnableClientState(ary);
@@ -329,18 +355,20 @@ public:
         detail::gl11::glDisableClientState(ary);
     }
 
-    // Vertex data from element `off` of `pointer` on.
+    // Vertex data from element `off` of `pointer` on (kept by OpenGL, see above).
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
-                              const ElementArray auto& pointer, std::int32_t off) {
+                              BorrowedElementArray auto&& pointer, std::int32_t off) {
         detail::gl11::glVertexPointer(size, type, stride, detail::AddressAt(pointer, off));
     }
+    // Vertex data from `pointer` (kept by OpenGL, see above).
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
-                              const ElementArray auto& pointer) {
+                              BorrowedElementArray auto&& pointer) {
         detail::gl11::glVertexPointer(size, type, stride, detail::Address(pointer));
     }
-    // The type is GetType(pointer) (0 for an element type without a code).
-    template <ElementArray R>
-    static void VertexPointer(std::int32_t size, std::int32_t stride, const R& pointer) {
+    // The type is GetType(pointer) (0 for an element type without a code); kept
+    // by OpenGL, see above.
+    template <BorrowedElementArray R>
+    static void VertexPointer(std::int32_t size, std::int32_t stride, R&& pointer) {
         detail::gl11::glVertexPointer(size, detail::TypeCode<detail::ElementOf<R>>(), stride,
                                       detail::Address(pointer));
     }
@@ -353,8 +381,9 @@ public:
         detail::gl11::glVertexPointer(size, type, stride, pointer);
     }
 
+    // Colours from `pointer` (kept by OpenGL, see above).
     static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
-                             const ElementArray auto& pointer) {
+                             BorrowedElementArray auto&& pointer) {
         detail::gl11::glColorPointer(size, type, stride, detail::Address(pointer));
     }
     static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
@@ -362,16 +391,18 @@ public:
         detail::gl11::glColorPointer(size, type, stride, pointer);
     }
 
+    // Normals from `pointer` (kept by OpenGL, see above).
     static void NormalPointer(std::uint32_t type, std::int32_t stride,
-                              const ElementArray auto& pointer) {
+                              BorrowedElementArray auto&& pointer) {
         detail::gl11::glNormalPointer(type, stride, detail::Address(pointer));
     }
     static void NormalPointer(std::uint32_t type, std::int32_t stride, const void* pointer) {
         detail::gl11::glNormalPointer(type, stride, pointer);
     }
 
+    // Texture coordinates from `pointer` (kept by OpenGL, see above).
     static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
-                                const ElementArray auto& pointer) {
+                                BorrowedElementArray auto&& pointer) {
         detail::gl11::glTexCoordPointer(size, type, stride, detail::Address(pointer));
     }
     static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
@@ -379,8 +410,9 @@ public:
         detail::gl11::glTexCoordPointer(size, type, stride, pointer);
     }
 
+    // Interleaved vertex data of `format` from `pointer` (kept by OpenGL, see above).
     static void InterleavedArrays(std::uint32_t format, std::int32_t stride,
-                                  const ElementArray auto& pointer) {
+                                  BorrowedElementArray auto&& pointer) {
         detail::gl11::glInterleavedArrays(format, stride, detail::Address(pointer));
     }
     static void InterleavedArrays(std::uint32_t format, std::int32_t stride, const void* pointer) {
@@ -688,6 +720,8 @@ public:
 private:
     // A byte offset into a bound buffer, in the place of an address (0 is null).
     static const void* OffsetAddress(std::int32_t offset) noexcept {
+        // OpenGL takes the offset in its address parameter.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return reinterpret_cast<const void*>(static_cast<std::intptr_t>(offset));
     }
 

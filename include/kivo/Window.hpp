@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-struct _XDisplay; // Xlib's Display
-union _XEvent;    // Xlib's XEvent
+// Xlib's own tag names, so that these declare the very types Xlib defines.
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's Display
+union _XEvent;    // NOLINT(bugprone-reserved-identifier): Xlib's XEvent
 
 namespace kivo {
 
@@ -82,7 +83,7 @@ private:
 // window being painted, obtained when it is made and released when it goes.
 class Graphics {
 public:
-    explicit Graphics(NativeWindow window);
+    explicit Graphics(const NativeWindow& window);
     ~Graphics();
 
     Graphics(Graphics&& other) noexcept;
@@ -106,7 +107,7 @@ private:
 class PaintEventArgs {
 public:
     // Gets one device context of `window` (one window-system call).
-    explicit PaintEventArgs(NativeWindow window) : Graphics(window) {}
+    explicit PaintEventArgs(const NativeWindow& window) : Graphics(window) {}
 
     // For X11 programs: the paint event of the window that an Expose event names
     // (its own display and window). Throws std::invalid_argument when `event` is

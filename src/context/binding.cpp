@@ -28,7 +28,7 @@ using SwapIntervalProc = std::int32_t (*)(std::int32_t interval);
 
 } // namespace
 
-std::array<std::intptr_t, 2> GL::Init(NativeWindow window) {
+std::array<std::intptr_t, 2> GL::Init(const NativeWindow& window) {
     std::array<std::intptr_t, 2> result{0, 0};
     detail::WindowSystem& system = CurrentWindowSystem();
     const std::intptr_t setup = system.GetDC(window);
@@ -43,7 +43,7 @@ std::array<std::intptr_t, 2> GL::Init(NativeWindow window) {
     return result;
 }
 
-std::intptr_t GL::MakeCurrent(NativeWindow window) {
+std::intptr_t GL::MakeCurrent(const NativeWindow& window) {
     return MakeCurrentThrough(sHDC, CurrentWindowSystem().GetDC(window), sHGLRC);
 }
 

@@ -3,7 +3,7 @@
 
 #include <EGL/egl.h>
 
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own tag of Display
 
 namespace kivo::detail {
 

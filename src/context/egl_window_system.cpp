@@ -73,7 +73,7 @@ EglWindowSystem& EglWindowSystem::Instance() {
     return *instance;
 }
 
-WindowRecord* EglWindowSystem::RecordFor(NativeWindow window) {
+WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
     if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
         if (offscreenDisplay_ == EGL_NO_DISPLAY) {
             offscreenDisplay_ = OpenOffscreenDisplay(offscreenPlatform_);
@@ -108,7 +108,7 @@ WindowRecord* EglWindowSystem::RecordFor(NativeWindow window) {
     return on->windows.back().get();
 }
 
-std::intptr_t EglWindowSystem::GetDC(NativeWindow window) {
+std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
     WindowRecord* record = RecordFor(window);
     return record != nullptr ? deviceContexts_.Acquire(record) : 0;
 }
@@ -195,8 +195,10 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (record == nullptr || record->surface == EGL_NO_SURFACE) {
         return false;
     }
-    return eglMakeCurrent(record->display, record->surface, record->surface,
-                          reinterpret_cast<EGLContext>(hglrc)) == EGL_TRUE;
+    // The opaque context handle holds the EGLContext's address.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    const auto context = reinterpret_cast<EGLContext>(hglrc);
+    return eglMakeCurrent(record->display, record->surface, record->surface, context) == EGL_TRUE;
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {

@@ -23,7 +23,7 @@ public:
     // The one instance; it lives until the process ends.
     static EglWindowSystem& Instance();
 
-    std::intptr_t GetDC(NativeWindow window) override;
+    std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const PixelFormatDescriptor& request) override;
@@ -56,7 +56,7 @@ private:
         std::vector<std::unique_ptr<WindowRecord>> windows;
     };
 
-    WindowRecord* RecordFor(NativeWindow window);
+    WindowRecord* RecordFor(const NativeWindow& window);
     const ContextFeatures& CurrentFeatures();
 
     DeviceContexts deviceContexts_;

@@ -8,7 +8,7 @@
 
 namespace kivo {
 
-Graphics::Graphics(NativeWindow window)
+Graphics::Graphics(const NativeWindow& window)
     : window_(window), hdc_(detail::CurrentWindowSystem().GetDC(window)) {}
 
 Graphics::~Graphics() {

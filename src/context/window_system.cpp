@@ -10,7 +10,10 @@ WindowSystem* installed = nullptr;
 } // namespace
 
 WindowSystem& CurrentWindowSystem() {
-    return installed != nullptr ? *installed : EglWindowSystem::Instance();
+    if (installed != nullptr) {
+        return *installed;
+    }
+    return EglWindowSystem::Instance();
 }
 
 WindowSystem* InstallWindowSystemForTesting(WindowSystem* replacement) noexcept {

@@ -19,7 +19,7 @@ public:
     virtual ~WindowSystem() = default;
 
     // A new device context of `window`; 0 on failure.
-    virtual std::intptr_t GetDC(NativeWindow window) = 0;
+    virtual std::intptr_t GetDC(const NativeWindow& window) = 0;
     // Gives back a device context from GetDC; false when it is not a live one.
     virtual bool ReleaseDC(std::intptr_t hdc) = 0;
     // The format that best matches `request` for the device's window; 0 when none fits.

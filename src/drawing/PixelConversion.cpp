@@ -157,7 +157,8 @@ void ConvertPixels(const std::uint8_t* src, std::ptrdiff_t srcStride, PixelForma
             expandRow(src, dst, width);
         } else {
             for (std::int32_t x = 0; x < width; ++x) {
-                Write(dst + x * outBytes, to, Read(src + x * inBytes, from));
+                const std::ptrdiff_t at = x;
+                Write(dst + at * outBytes, to, Read(src + at * inBytes, from));
             }
         }
     }

@@ -51,7 +51,7 @@ std::vector<std::string> RecordingWindowSystem::LookupsFrom(std::size_t from) co
     return out;
 }
 
-std::intptr_t RecordingWindowSystem::GetDC(NativeWindow) {
+std::intptr_t RecordingWindowSystem::GetDC(const NativeWindow&) {
     const std::intptr_t hdc = nextDC_++;
     calls.push_back("GetDC -> " + Text(hdc));
     return hdc;

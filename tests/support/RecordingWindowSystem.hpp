@@ -38,7 +38,7 @@ public:
     // The names looked up from index `from` on, in order.
     std::vector<std::string> LookupsFrom(std::size_t from = 0) const;
 
-    std::intptr_t GetDC(NativeWindow window) override;
+    std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const detail::PixelFormatDescriptor& request) override;

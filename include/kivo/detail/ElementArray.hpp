@@ -24,6 +24,19 @@ template <class R, class T>
 concept WritableElementArrayOf = ElementArrayOf<R, T> &&
     !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
 
+// For the operations after which OpenGL keeps the address (the array-pointer
+// operations): `R` as deduced for a forwarding reference `R&&`. Accepted are an
+// lvalue array (the caller's own storage) and a borrowed range such as
+// std::span or a view over the caller's storage.
+template <class R>
+concept BorrowedElementArray = ElementArray<R> && std::ranges::borrowed_range<R>;
+
+// An owning array passed as a temporary (`std::vector<float>{...}`): its storage
+// ends with the full expression, so an address kept from it would dangle at the
+// next draw. The array-pointer operations delete their forms for it.
+template <class R>
+concept TemporaryOwningArray = ElementArray<R> && !std::ranges::borrowed_range<R>;
+
 namespace detail {
 
 template <ElementArray R>
