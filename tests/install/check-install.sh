@@ -16,4 +16,5 @@ PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --static --cflags --l
 # shellcheck disable=SC2046
 c++ -o "$scratch/consumer-pc" "$source/tests/install/consumer/main.cpp" \
     $(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --static --cflags --libs kivo)
-"$scratch/consumer-pc"
+# A shared kivo is found at run time from the scratch prefix.
+LD_LIBRARY_PATH="$scratch/prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$scratch/consumer-pc"
