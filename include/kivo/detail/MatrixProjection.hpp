@@ -3,8 +3,9 @@
 // bits with three divisions (or six) in one or two instructions.
 #pragma once
 
+#include <cstring>
+
 #include "kivo/Numerics.hpp"
-#include "matrix/MatrixArray.hpp"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -12,13 +13,16 @@
 
 namespace kivo::detail {
 
-inline void LookAtPortable(Vector3 eye, Vector3 center, Vector3 up, float (&out)[16]) {
-    CopyFields(Matrix4x4::CreateLookAt(eye, center, up), out);
+inline void LookAtPortable(Vector3 eye, Vector3 center, Vector3 up, float* out) {
+    const Matrix4x4 m = Matrix4x4::CreateLookAt(eye, center, up);
+    std::memcpy(out, static_cast<const void*>(&m), sizeof m);
 }
 
 inline void OrthoPortable(float left, float right, float bottom, float top, float zNear, float zFar,
-                          float (&out)[16]) {
-    CopyFields(Matrix4x4::CreateOrthographicOffCenter(left, right, bottom, top, zNear, zFar), out);
+                          float* out) {
+    const Matrix4x4 m =
+        Matrix4x4::CreateOrthographicOffCenter(left, right, bottom, top, zNear, zFar);
+    std::memcpy(out, static_cast<const void*>(&m), sizeof m);
 }
 
 #if defined(__SSE2__)
@@ -92,7 +96,7 @@ inline void OrthoSse(float left, float right, float bottom, float top, float zNe
 }
 #endif
 
-inline void LookAt(Vector3 eye, Vector3 center, Vector3 up, float (&out)[16]) {
+inline void LookAt(Vector3 eye, Vector3 center, Vector3 up, float* out) {
 #if defined(__SSE2__)
     LookAtSse(eye, center, up, out);
 #else
@@ -101,7 +105,7 @@ inline void LookAt(Vector3 eye, Vector3 center, Vector3 up, float (&out)[16]) {
 }
 
 inline void Ortho(float left, float right, float bottom, float top, float zNear, float zFar,
-                  float (&out)[16]) {
+                  float* out) {
 #if defined(__SSE2__)
     OrthoSse(left, right, bottom, top, zNear, zFar, out);
 #else
