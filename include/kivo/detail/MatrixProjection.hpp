@@ -26,51 +26,37 @@ inline void OrthoPortable(float left, float right, float bottom, float top, floa
 }
 
 #if defined(__SSE2__)
-// (a.x b.x + a.y b.y) + a.z b.z in lane 0.
-inline __m128 Dot3(__m128 a, __m128 b) {
-    const __m128 p = _mm_mul_ps(a, b);
-    return _mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, 0x55)), _mm_movehl_ps(p, p));
+// v / |v|: a true square root, then the three divisions in one instruction.
+inline Vector3 NormalizeSse(Vector3 v) {
+    const __m128 q = _mm_div_ps(_mm_setr_ps(v.X, v.Y, v.Z, 0), _mm_set1_ps(v.Length()));
+    return {_mm_cvtss_f32(q), _mm_cvtss_f32(_mm_shuffle_ps(q, q, 0x55)),
+            _mm_cvtss_f32(_mm_movehl_ps(q, q))};
 }
 
-// v / |v| in lanes 0..2 (true square root and division).
-inline __m128 Normalize3(__m128 v) {
-    const __m128 length = _mm_sqrt_ss(Dot3(v, v));
-    return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0x00));
-}
-
-// a x b in lanes 0..2: (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
-inline __m128 Cross3(__m128 a, __m128 b) {
-    const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-    return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
-}
-
-// Lane 3 of `axis` replaced by lane 0 of `w`.
-inline __m128 WithW(__m128 axis, __m128 w) {
-    const __m128 zw = _mm_shuffle_ps(axis, w, _MM_SHUFFLE(0, 0, 2, 2)); // (z, z, w, w)
-    return _mm_shuffle_ps(axis, zw, _MM_SHUFFLE(2, 0, 1, 0));
-}
-
+// Each element stored on its own: no narrow stores for a wide copy to wait on.
 inline void LookAtSse(Vector3 eye, Vector3 center, Vector3 up, float* out) {
-    const __m128 e = _mm_setr_ps(eye.X, eye.Y, eye.Z, 0);
-    const __m128 c = _mm_setr_ps(center.X, center.Y, center.Z, 0);
-    const __m128 u = _mm_setr_ps(up.X, up.Y, up.Z, 0);
-    const __m128 zaxis = Normalize3(_mm_sub_ps(e, c));
-    const __m128 xaxis = Normalize3(Cross3(u, zaxis));
-    const __m128 yaxis = Cross3(zaxis, xaxis);
-    const __m128 sign = _mm_set_ss(-0.0f);
-    // The axes as rows with -(axis . eye) in lane 3; the transpose is the matrix.
-    __m128 r0 = WithW(xaxis, _mm_xor_ps(Dot3(xaxis, e), sign));
-    __m128 r1 = WithW(yaxis, _mm_xor_ps(Dot3(yaxis, e), sign));
-    __m128 r2 = WithW(zaxis, _mm_xor_ps(Dot3(zaxis, e), sign));
-    __m128 r3 = _mm_setr_ps(0, 0, 0, 1);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(out, r0);
-    _mm_storeu_ps(out + 4, r1);
-    _mm_storeu_ps(out + 8, r2);
-    _mm_storeu_ps(out + 12, r3);
+    const Vector3 zaxis = NormalizeSse(eye - center);
+    const Vector3 xaxis = NormalizeSse(Vector3::Cross(up, zaxis));
+    const Vector3 yaxis = Vector3::Cross(zaxis, xaxis);
+    const float m[16] = {xaxis.X,
+                         yaxis.X,
+                         zaxis.X,
+                         0,
+                         xaxis.Y,
+                         yaxis.Y,
+                         zaxis.Y,
+                         0,
+                         xaxis.Z,
+                         yaxis.Z,
+                         zaxis.Z,
+                         0,
+                         -Vector3::Dot(xaxis, eye),
+                         -Vector3::Dot(yaxis, eye),
+                         -Vector3::Dot(zaxis, eye),
+                         1};
+    for (int i = 0; i < 16; ++i) {
+        out[i] = m[i];
+    }
 }
 
 inline void OrthoSse(float left, float right, float bottom, float top, float zNear, float zFar,
