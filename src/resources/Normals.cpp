@@ -26,18 +26,21 @@ namespace {
 void CheckedTriangle(std::span<const float> pos, std::span<const std::uint16_t> ind,
                      std::int64_t idx, std::span<float> nor, const char* operation) {
     const auto index = [&](std::int64_t i) -> std::int64_t {
-        if (i < 0 || i >= static_cast<std::int64_t>(ind.size()))
+        if (i < 0 || i >= static_cast<std::int64_t>(ind.size())) {
             ThrowOutside(operation, "ind", i, ind.size());
+        }
         return 3 * static_cast<std::int64_t>(ind[static_cast<std::size_t>(i)]);
     };
     const auto read = [&](std::int64_t i) {
-        if (i >= static_cast<std::int64_t>(pos.size()))
+        if (i >= static_cast<std::int64_t>(pos.size())) {
             ThrowOutside(operation, "pos", i, pos.size());
+        }
         return pos[static_cast<std::size_t>(i)];
     };
     const auto store = [&](std::int64_t i, float value) {
-        if (i >= static_cast<std::int64_t>(nor.size()))
+        if (i >= static_cast<std::int64_t>(nor.size())) {
             ThrowOutside(operation, "nor", i, nor.size());
+        }
         nor[static_cast<std::size_t>(i)] = value;
     };
     const std::int64_t a = index(idx), b = index(idx + 1), c = index(idx + 2);
@@ -87,8 +90,9 @@ inline void Triangle(std::span<const float> pos, std::span<const std::uint16_t> 
 inline void RaggedTail(std::span<const float> pos, std::span<const std::uint16_t> ind,
                        std::span<float> nor) {
     const std::size_t whole = ind.size() - ind.size() % 3;
-    if (whole < ind.size())
+    if (whole < ind.size()) {
         CheckedTriangle(pos, ind, static_cast<std::int64_t>(whole), nor, kCreateNormal);
+    }
 }
 
 } // namespace
@@ -98,8 +102,9 @@ namespace detail {
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
                           std::span<float> nor) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    for (std::size_t i = 0; i + 3 <= ind.size(); i += 3)
+    for (std::size_t i = 0; i + 3 <= ind.size(); i += 3) {
         Triangle(pos, ind, i, nor, vertices);
+    }
     RaggedTail(pos, ind, nor);
 }
 
@@ -148,8 +153,9 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
             _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), last),
             _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + 8)), last));
         if (wide == 0 || _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) {
-            for (std::size_t t = 0; t < 12; t += 3)
+            for (std::size_t t = 0; t < 12; t += 3) {
                 Triangle(pos, ind, i + t, nor, vertices);
+            }
             continue;
         }
         const auto load = [p](std::size_t vertex) { return _mm_loadu_ps(p + 3 * vertex); };
@@ -183,8 +189,9 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
         StoreHigh(n + 3 * std::size_t{k[10]}, xy23, z3);
         StoreHigh(n + 3 * std::size_t{k[11]}, xy23, z3);
     }
-    for (; i + 3 <= ind.size(); i += 3)
+    for (; i + 3 <= ind.size(); i += 3) {
         Triangle(pos, ind, i, nor, vertices);
+    }
     RaggedTail(pos, ind, nor);
 }
 
