@@ -62,6 +62,13 @@ std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
     return std::min(pos.size(), nor.size()) / 3;
 }
 
+// Vertices k that can be loaded as four floats inside pos and nor (3k + 4 <=
+// both sizes); at most 65536, so the count less one fits 16 bits.
+std::size_t WideVertices(std::span<const float> pos, std::span<float> nor) {
+    const std::size_t limit = std::min(pos.size(), nor.size());
+    return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+}
+
 // Triangle ind[i..i+2] of a loop whose i + 2 < ind.size(): unchecked accesses
 // when its vertices lie inside pos and nor, the checked path (which throws)
 // otherwise.
@@ -140,9 +147,7 @@ inline void StoreHigh(float* v, __m128 xy, __m128 z) {
 void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
                      std::span<float> nor) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    const std::size_t limit = std::min(pos.size(), nor.size());
-    // k < wide exactly when 3k + 4 <= limit; at most 65536, so wide - 1 fits 16 bits.
-    const std::size_t wide = limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+    const std::size_t wide = WideVertices(pos, nor);
     const __m128i last = _mm_set1_epi16(static_cast<short>(wide - 1));
     const float* p = pos.data();
     float* n = nor.data();
@@ -248,9 +253,7 @@ StoreFour(float* n, const std::uint16_t* k, __m128 xy01, __m128 xy23, __m128 uz)
                                               std::span<const std::uint16_t> ind,
                                               std::span<float> nor) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    const std::size_t limit = std::min(pos.size(), nor.size());
-    // k < wide exactly when 3k + 4 <= limit; at most 65536, so wide - 1 fits 16 bits.
-    const std::size_t wide = limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+    const std::size_t wide = WideVertices(pos, nor);
     const __m256i last = _mm256_set1_epi16(static_cast<short>(wide - 1));
     const float* p = pos.data();
     float* n = nor.data();
