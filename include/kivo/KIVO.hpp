@@ -196,3 +196,5 @@ public:
 };
 
 } // namespace kivo
+
+#include "kivo/detail/MatrixOperations.hpp"

@@ -165,14 +165,18 @@ struct Matrix4x4 {
     // farPlaneDistance). NaN is refused.
     static constexpr int RefusedPerspectiveArgument(float fieldOfView, float nearPlaneDistance,
                                                     float farPlaneDistance) {
-        if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f))
+        if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f)) {
             return 1;
-        if (!(nearPlaneDistance > 0))
+        }
+        if (!(nearPlaneDistance > 0)) {
             return 2;
-        if (!(farPlaneDistance > 0))
+        }
+        if (!(farPlaneDistance > 0)) {
             return 3;
-        if (!(nearPlaneDistance < farPlaneDistance))
+        }
+        if (!(nearPlaneDistance < farPlaneDistance)) {
             return 4;
+        }
         return 0;
     }
 

@@ -1,7 +1,7 @@
-// CreateMatrix4x4 and Inverse of KIVO, and Matrix4x4::Invert.
+// CreateMatrix4x4, the form of Inverse of KIVO that returns a new array (the
+// span form is inline in kivo/detail/MatrixOperations.hpp), and
+// Matrix4x4::Invert.
 #include "kivo/KIVO.hpp"
-#include "matrix/Inversion.hpp"
-#include "matrix/MatrixArray.hpp"
 
 namespace kivo {
 
@@ -14,26 +14,10 @@ bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
 }
 
 Matrix4x4 KIVO::CreateMatrix4x4(std::span<const float> src) {
-    detail::RequireNonNull(src.data(), "KIVO::CreateMatrix4x4()", "src");
-    if (src.size() < detail::kMatrixElements)
-        detail::ThrowShortArray("KIVO::CreateMatrix4x4()", "src", src.size());
+    detail::RequireMatrix(src, "KIVO::CreateMatrix4x4()", "src");
     Matrix4x4 m;
     std::memcpy(static_cast<void*>(&m), src.data(), sizeof m);
     return m;
-}
-
-std::span<float> KIVO::Inverse(std::span<const float> src, std::span<float> dst) {
-    constexpr const char* op = "KIVO::Inverse()";
-    detail::RequireNonNull(src.data(), op, "src");
-    detail::RequireNonNull(dst.data(), op, "dst");
-    // dst is checked before src, and both before anything is written. The
-    // inversion writes every element, so the old contents of dst do not count.
-    if (dst.size() < detail::kMatrixElements)
-        detail::ThrowShortArray(op, "dst", dst.size());
-    if (src.size() < detail::kMatrixElements)
-        detail::ThrowShortArray(op, "src", src.size());
-    detail::Invert(src.data(), dst.data());
-    return dst;
 }
 
 KIVO::Matrix KIVO::Inverse(std::span<const float> src) {

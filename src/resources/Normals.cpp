@@ -26,18 +26,21 @@ namespace {
 void CheckedTriangle(std::span<const float> pos, std::span<const std::uint16_t> ind,
                      std::int64_t idx, std::span<float> nor, const char* operation) {
     const auto index = [&](std::int64_t i) -> std::int64_t {
-        if (i < 0 || i >= static_cast<std::int64_t>(ind.size()))
+        if (i < 0 || i >= static_cast<std::int64_t>(ind.size())) {
             ThrowOutside(operation, "ind", i, ind.size());
+        }
         return 3 * static_cast<std::int64_t>(ind[static_cast<std::size_t>(i)]);
     };
     const auto read = [&](std::int64_t i) {
-        if (i >= static_cast<std::int64_t>(pos.size()))
+        if (i >= static_cast<std::int64_t>(pos.size())) {
             ThrowOutside(operation, "pos", i, pos.size());
+        }
         return pos[static_cast<std::size_t>(i)];
     };
     const auto store = [&](std::int64_t i, float value) {
-        if (i >= static_cast<std::int64_t>(nor.size()))
+        if (i >= static_cast<std::int64_t>(nor.size())) {
             ThrowOutside(operation, "nor", i, nor.size());
+        }
         nor[static_cast<std::size_t>(i)] = value;
     };
     const std::int64_t a = index(idx), b = index(idx + 1), c = index(idx + 2);
@@ -57,6 +60,13 @@ constexpr const char* kCreateNormal = "KIVO::CreateNormal()";
 // Vertices whose three floats lie inside both pos and nor.
 std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
     return std::min(pos.size(), nor.size()) / 3;
+}
+
+// Vertices k that can be loaded as four floats inside pos and nor (3k + 4 <=
+// both sizes); at most 65536, so the count less one fits 16 bits.
+std::size_t WideVertices(std::span<const float> pos, std::span<float> nor) {
+    const std::size_t limit = std::min(pos.size(), nor.size());
+    return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
 }
 
 // Triangle ind[i..i+2] of a loop whose i + 2 < ind.size(): unchecked accesses
@@ -87,8 +97,9 @@ inline void Triangle(std::span<const float> pos, std::span<const std::uint16_t> 
 inline void RaggedTail(std::span<const float> pos, std::span<const std::uint16_t> ind,
                        std::span<float> nor) {
     const std::size_t whole = ind.size() - ind.size() % 3;
-    if (whole < ind.size())
+    if (whole < ind.size()) {
         CheckedTriangle(pos, ind, static_cast<std::int64_t>(whole), nor, kCreateNormal);
+    }
 }
 
 } // namespace
@@ -98,8 +109,9 @@ namespace detail {
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
                           std::span<float> nor) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    for (std::size_t i = 0; i + 3 <= ind.size(); i += 3)
+    for (std::size_t i = 0; i + 3 <= ind.size(); i += 3) {
         Triangle(pos, ind, i, nor, vertices);
+    }
     RaggedTail(pos, ind, nor);
 }
 
@@ -117,14 +129,14 @@ inline Corners Transpose(__m128 a, __m128 b, __m128 c, __m128 d) {
             _mm_movelh_ps(_mm_unpackhi_ps(a, b), _mm_unpackhi_ps(c, d))};
 }
 
-// Stores x, y (lanes 0, 1 or 2, 3 of xy) and z (lane 0 of z) at nor[3k..3k+2].
-inline void StoreLow(float* n, std::size_t k, __m128 xy, __m128 z) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(n + 3 * k), xy);
-    _mm_store_ss(n + 3 * k + 2, z);
+// Stores x, y (lanes 0, 1 or 2, 3 of xy) and z (lane 0 of z) at v[0..2].
+inline void StoreLow(float* v, __m128 xy, __m128 z) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(v), xy);
+    _mm_store_ss(v + 2, z);
 }
-inline void StoreHigh(float* n, std::size_t k, __m128 xy, __m128 z) {
-    _mm_storeh_pi(reinterpret_cast<__m64*>(n + 3 * k), xy);
-    _mm_store_ss(n + 3 * k + 2, z);
+inline void StoreHigh(float* v, __m128 xy, __m128 z) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(v), xy);
+    _mm_store_ss(v + 2, z);
 }
 
 } // namespace
@@ -135,9 +147,7 @@ inline void StoreHigh(float* n, std::size_t k, __m128 xy, __m128 z) {
 void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
                      std::span<float> nor) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    const std::size_t limit = std::min(pos.size(), nor.size());
-    // k < wide exactly when 3k + 4 <= limit; at most 65536, so wide - 1 fits 16 bits.
-    const std::size_t wide = limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+    const std::size_t wide = WideVertices(pos, nor);
     const __m128i last = _mm_set1_epi16(static_cast<short>(wide - 1));
     const float* p = pos.data();
     float* n = nor.data();
@@ -148,8 +158,9 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
             _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), last),
             _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + 8)), last));
         if (wide == 0 || _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) {
-            for (std::size_t t = 0; t < 12; t += 3)
+            for (std::size_t t = 0; t < 12; t += 3) {
                 Triangle(pos, ind, i + t, nor, vertices);
+            }
             continue;
         }
         const auto load = [p](std::size_t vertex) { return _mm_loadu_ps(p + 3 * vertex); };
@@ -170,22 +181,124 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
         const __m128 xy01 = _mm_unpacklo_ps(ux, uy), xy23 = _mm_unpackhi_ps(ux, uy);
         const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
                      z3 = _mm_shuffle_ps(uz, uz, 0xFF);
-        StoreLow(n, k[0], xy01, uz);
-        StoreLow(n, k[1], xy01, uz);
-        StoreLow(n, k[2], xy01, uz);
-        StoreHigh(n, k[3], xy01, z1);
-        StoreHigh(n, k[4], xy01, z1);
-        StoreHigh(n, k[5], xy01, z1);
-        StoreLow(n, k[6], xy23, z2);
-        StoreLow(n, k[7], xy23, z2);
-        StoreLow(n, k[8], xy23, z2);
-        StoreHigh(n, k[9], xy23, z3);
-        StoreHigh(n, k[10], xy23, z3);
-        StoreHigh(n, k[11], xy23, z3);
+        StoreLow(n + 3 * std::size_t{k[0]}, xy01, uz);
+        StoreLow(n + 3 * std::size_t{k[1]}, xy01, uz);
+        StoreLow(n + 3 * std::size_t{k[2]}, xy01, uz);
+        StoreHigh(n + 3 * std::size_t{k[3]}, xy01, z1);
+        StoreHigh(n + 3 * std::size_t{k[4]}, xy01, z1);
+        StoreHigh(n + 3 * std::size_t{k[5]}, xy01, z1);
+        StoreLow(n + 3 * std::size_t{k[6]}, xy23, z2);
+        StoreLow(n + 3 * std::size_t{k[7]}, xy23, z2);
+        StoreLow(n + 3 * std::size_t{k[8]}, xy23, z2);
+        StoreHigh(n + 3 * std::size_t{k[9]}, xy23, z3);
+        StoreHigh(n + 3 * std::size_t{k[10]}, xy23, z3);
+        StoreHigh(n + 3 * std::size_t{k[11]}, xy23, z3);
     }
-    for (; i + 3 <= ind.size(); i += 3)
+    for (; i + 3 <= ind.size(); i += 3) {
         Triangle(pos, ind, i, nor, vertices);
+    }
     RaggedTail(pos, ind, nor);
+}
+
+// Eight triangles at a time with AVX2 (chosen at run time), lane t holding
+// triangle t: the same operations as the portable loop without contraction
+// into fused multiply-adds, so the same bits. A group with a vertex that
+// cannot be loaded as four floats inside pos and nor goes through the
+// portable path, which throws at its first bad access.
+namespace {
+
+// The four floats at p + low in the low half, at p + high in the high half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 LoadPair(const float* p, std::size_t low,
+                                                                   std::size_t high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 3 * low)),
+                                _mm_loadu_ps(p + 3 * high), 1);
+}
+
+// x, y and z of the eight vertices k[0], k[3], ..., k[21] (each
+// loaded with one float after it), triangle t in lane t.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+LoadCorners(const float* p, const std::uint16_t* k, __m256& x, __m256& y, __m256& z) {
+    const __m256 a = LoadPair(p, k[0], k[12]), b = LoadPair(p, k[3], k[15]),
+                 c = LoadPair(p, k[6], k[18]), d = LoadPair(p, k[9], k[21]);
+    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
+    x = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0));
+    y = _mm256_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2));
+    z = _mm256_shuffle_ps(_mm256_unpackhi_ps(a, b), _mm256_unpackhi_ps(c, d),
+                          _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+// Stores the normals of four triangles (x, y pairs in xy01 and xy23, z in
+// uz) at the vertices k[0..11], in index order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+StoreFour(float* n, const std::uint16_t* k, __m128 xy01, __m128 xy23, __m128 uz) {
+    const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
+                 z3 = _mm_shuffle_ps(uz, uz, 0xFF);
+    for (int v = 0; v < 3; ++v) {
+        StoreLow(n + 3 * std::size_t{k[v]}, xy01, uz);
+    }
+    for (int v = 3; v < 6; ++v) {
+        StoreHigh(n + 3 * std::size_t{k[v]}, xy01, z1);
+    }
+    for (int v = 6; v < 9; ++v) {
+        StoreLow(n + 3 * std::size_t{k[v]}, xy23, z2);
+    }
+    for (int v = 9; v < 12; ++v) {
+        StoreHigh(n + 3 * std::size_t{k[v]}, xy23, z3);
+    }
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void CreateNormalAvx2(std::span<const float> pos,
+                                              std::span<const std::uint16_t> ind,
+                                              std::span<float> nor) {
+    const std::size_t vertices = WholeVertices(pos, nor);
+    const std::size_t wide = WideVertices(pos, nor);
+    const __m256i last = _mm256_set1_epi16(static_cast<short>(wide - 1));
+    const float* p = pos.data();
+    float* n = nor.data();
+    std::size_t i = 0;
+    for (; wide != 0 && i + 24 <= ind.size(); i += 24) {
+        const std::uint16_t* k = ind.data() + i;
+        const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+        const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16));
+        const __m256i over0 = _mm256_subs_epu16(k0, last);
+        const __m128i over1 = _mm_subs_epu16(k1, _mm256_castsi256_si128(last));
+        if (!_mm256_testz_si256(over0, over0) || !_mm_testz_si128(over1, over1)) {
+            for (std::size_t t = 0; t < 24; t += 3) {
+                Triangle(pos, ind, i + t, nor, vertices);
+            }
+            continue;
+        }
+        __m256 p0x, p0y, p0z, p1x, p1y, p1z, p2x, p2y, p2z;
+        LoadCorners(p, k, p0x, p0y, p0z);
+        LoadCorners(p, k + 1, p1x, p1y, p1z);
+        LoadCorners(p, k + 2, p2x, p2y, p2z);
+        const __m256 e1x = _mm256_sub_ps(p2x, p1x), e1y = _mm256_sub_ps(p2y, p1y),
+                     e1z = _mm256_sub_ps(p2z, p1z);
+        const __m256 e2x = _mm256_sub_ps(p0x, p1x), e2y = _mm256_sub_ps(p0y, p1y),
+                     e2z = _mm256_sub_ps(p0z, p1z);
+        const __m256 nx = _mm256_sub_ps(_mm256_mul_ps(e1y, e2z), _mm256_mul_ps(e1z, e2y));
+        const __m256 ny = _mm256_sub_ps(_mm256_mul_ps(e1z, e2x), _mm256_mul_ps(e1x, e2z));
+        const __m256 nz = _mm256_sub_ps(_mm256_mul_ps(e1x, e2y), _mm256_mul_ps(e1y, e2x));
+        const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(nx, nx), _mm256_mul_ps(ny, ny)), _mm256_mul_ps(nz, nz)));
+        const __m256 ux = _mm256_div_ps(nx, length), uy = _mm256_div_ps(ny, length),
+                     uz = _mm256_div_ps(nz, length);
+        const __m256 xyLow = _mm256_unpacklo_ps(ux, uy), xyHigh = _mm256_unpackhi_ps(ux, uy);
+        StoreFour(n, k, _mm256_castps256_ps128(xyLow), _mm256_castps256_ps128(xyHigh),
+                  _mm256_castps256_ps128(uz));
+        StoreFour(n, k + 12, _mm256_extractf128_ps(xyLow, 1), _mm256_extractf128_ps(xyHigh, 1),
+                  _mm256_extractf128_ps(uz, 1));
+    }
+    for (; i + 3 <= ind.size(); i += 3) {
+        Triangle(pos, ind, i, nor, vertices);
+    }
+    RaggedTail(pos, ind, nor);
+}
+
+bool HasAvx2() {
+    return __builtin_cpu_supports("avx2") != 0;
 }
 #endif
 
@@ -200,7 +313,11 @@ std::vector<float> KIVO::CreateNormal(std::span<const float> pos,
                                       std::span<const std::uint16_t> ind) {
     std::vector<float> nor(pos.size());
 #if defined(__SSE2__)
-    detail::CreateNormalSse(pos, ind, nor);
+    if (detail::HasAvx2()) {
+        detail::CreateNormalAvx2(pos, ind, nor);
+    } else {
+        detail::CreateNormalSse(pos, ind, nor);
+    }
 #else
     detail::CreateNormalPortable(pos, ind, nor);
 #endif

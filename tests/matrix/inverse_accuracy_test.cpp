@@ -11,7 +11,7 @@
 #include <random>
 
 #include "MatrixTesting.hpp"
-#include "matrix/Inversion.hpp"
+#include "kivo/detail/MatrixInversion.hpp"
 
 using kivo::KIVO;
 using kivo::testing::Matrix;

@@ -2,9 +2,9 @@
 #include <random>
 
 #include "MatrixTesting.hpp"
-#include "matrix/Inversion.hpp"
-#include "matrix/Product.hpp"
-#include "matrix/Projection.hpp"
+#include "kivo/detail/MatrixInversion.hpp"
+#include "kivo/detail/MatrixProduct.hpp"
+#include "kivo/detail/MatrixProjection.hpp"
 
 #if defined(__SSE2__)
 

@@ -43,12 +43,18 @@ struct NamedLoop {
     Loop run;
 };
 
-const NamedLoop kLoops[] = {
-    {"portable", &kivo::detail::CreateNormalPortable},
+// Every loop this processor can run (AVX2 only where it has it).
+std::vector<NamedLoop> Loops() {
+    std::vector<NamedLoop> loops{{"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
-    {"sse", &kivo::detail::CreateNormalSse},
+    loops.push_back({"sse", &kivo::detail::CreateNormalSse});
+    if (kivo::detail::HasAvx2())
+        loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
-};
+    return loops;
+}
+
+const std::vector<NamedLoop> kLoops = Loops();
 
 } // namespace
 

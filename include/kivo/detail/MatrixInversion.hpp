@@ -13,6 +13,7 @@
 // the single-precision 1 / det (one true division).
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -50,8 +51,9 @@ inline Lanes CofactorLanes(const Lanes& xa, const Lanes& da, const Lanes& xb, co
 inline bool InvertPortable(const float* m, float* result) {
     const float *r0 = m, *r1 = m + 4, *r2 = m + 8, *r3 = m + 12;
     Lanes x[4];
-    for (int j = 0; j < 4; ++j)
+    for (std::size_t j = 0; j < 4; ++j) {
         x[j] = {{r1[j], -r0[j], r3[j], -r2[j]}};
+    }
     const Lanes d01 = MinorLanes(r0, r1, r2, r3, 0, 1), d02 = MinorLanes(r0, r1, r2, r3, 0, 2),
                 d03 = MinorLanes(r0, r1, r2, r3, 0, 3), d12 = MinorLanes(r0, r1, r2, r3, 1, 2),
                 d13 = MinorLanes(r0, r1, r2, r3, 1, 3), d23 = MinorLanes(r0, r1, r2, r3, 2, 3);
@@ -65,13 +67,16 @@ inline bool InvertPortable(const float* m, float* result) {
         (r0[0] * adj[0].v[0] + r0[2] * adj[2].v[0]) + (r0[1] * adj[1].v[0] + r0[3] * adj[3].v[0]);
     float out[16];
     if (det == 0) {
-        for (float& e : out)
+        for (float& e : out) {
             e = std::numeric_limits<float>::quiet_NaN();
+        }
     } else {
         const float scale = 1 / det;
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 4; ++k)
+        for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t k = 0; k < 4; ++k) {
                 out[4 * i + k] = adj[i].v[k] * scale;
+            }
+        }
     }
     std::memcpy(result, out, sizeof out);
     return det != 0;
@@ -108,8 +113,9 @@ inline bool InvertSse(const float* m, float* out) {
     const __m128 det = _mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55));
     if (_mm_cvtss_f32(det) == 0) {
         const __m128 nan = _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i) {
             _mm_storeu_ps(out + 4 * i, nan);
+        }
         return false;
     }
     const __m128 scale = _mm_div_ss(_mm_set_ss(1), det);

@@ -5,6 +5,7 @@
 // be either of them.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -15,10 +16,12 @@ namespace kivo::detail {
 
 inline void ProductPortable(const float* a, const float* b, float* out) {
     float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t j = 0; j < 4; ++j) {
             r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] +
                            a[4 * i + 3] * b[12 + j];
+        }
+    }
     std::memcpy(out, r, sizeof r);
 }
 
