@@ -30,6 +30,12 @@ inline const std::string kTextureGen = KIVO_TEXTURE_GEN_EXECUTABLE;
 inline const std::string kTextureGen;
 #endif
 
+#ifdef KIVO_TRIANGLE_EXECUTABLE
+inline const std::string kTriangle = KIVO_TRIANGLE_EXECUTABLE;
+#else
+inline const std::string kTriangle;
+#endif
+
 // Skips the test when the examples are not part of the build.
 #define KIVO_REQUIRE_PROGRAM(path)                                                                 \
     if ((path).empty()) {                                                                          \
