@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kivo/KIVO.hpp"
 
@@ -228,23 +229,64 @@ LoadCorners(const float* p, const std::uint16_t* k, __m256& x, __m256& y, __m256
 }
 
 // Stores the normals of four triangles (x, y pairs in xy01 and xy23, z in
-// uz) at the vertices k[0..11], in index order.
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-StoreFour(float* n, const std::uint16_t* k, __m128 xy01, __m128 xy23, __m128 uz) {
+// uz) at the vertices k[v] whose bit 2v is set in `live`, in index order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreFour(float* n, const std::uint16_t* k,
+                                                                  std::uint32_t live, __m128 xy01,
+                                                                  __m128 xy23, __m128 uz) {
     const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
                  z3 = _mm_shuffle_ps(uz, uz, 0xFF);
+    const auto store = [&](int v, bool high, __m128 xy, __m128 z) {
+        if ((live >> (2 * v) & 1) != 0) {
+            float* at = n + 3 * std::size_t{k[v]};
+            if (high) {
+                StoreHigh(at, xy, z);
+            } else {
+                StoreLow(at, xy, z);
+            }
+        }
+    };
     for (int v = 0; v < 3; ++v) {
-        StoreLow(n + 3 * std::size_t{k[v]}, xy01, uz);
+        store(v, false, xy01, uz);
     }
     for (int v = 3; v < 6; ++v) {
-        StoreHigh(n + 3 * std::size_t{k[v]}, xy01, z1);
+        store(v, true, xy01, z1);
     }
     for (int v = 6; v < 9; ++v) {
-        StoreLow(n + 3 * std::size_t{k[v]}, xy23, z2);
+        store(v, false, xy23, z2);
     }
     for (int v = 9; v < 12; ++v) {
-        StoreHigh(n + 3 * std::size_t{k[v]}, xy23, z3);
+        store(v, true, xy23, z3);
     }
+}
+
+// Entries of a block of 24 (k[0..15] in low, k[16..23] in high) whose vertex
+// comes again in one of the next kLookAhead entries of the same block: their
+// store would be overwritten before the block ends, and a block whose indices
+// are all valid cannot throw in between. Two bits per entry, as
+// _mm256_movemask_epi8 gives them; entries 16..23 from bit 32 on.
+constexpr int kLookAhead = 4;
+
+// Entries v of low and high equal to entry v + s (entries of high past the
+// block masked off), or-ed into again and againHigh.
+template <int s>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+RepeatedAt(const std::uint16_t* k, __m256i low, __m128i high, __m256i& again, __m128i& againHigh) {
+    const __m256i later = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + s));
+    again = _mm256_or_si256(again, _mm256_cmpeq_epi16(low, later));
+    const __m128i inside = _mm_srli_si128(_mm_set1_epi16(-1), 2 * s);
+    againHigh = _mm_or_si128(
+        againHigh, _mm_and_si128(inside, _mm_cmpeq_epi16(high, _mm_srli_si128(high, 2 * s))));
+}
+
+template <int... s>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t
+RepeatedEntries(const std::uint16_t* k, __m256i low, __m128i high,
+                std::integer_sequence<int, s...> /*shifts*/) {
+    __m256i again = _mm256_setzero_si256();
+    __m128i againHigh = _mm_setzero_si128();
+    (RepeatedAt<s + 1>(k, low, high, again, againHigh), ...);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(again)) |
+           std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(againHigh))} << 32;
 }
 
 } // namespace
@@ -286,9 +328,12 @@ StoreFour(float* n, const std::uint16_t* k, __m128 xy01, __m128 xy23, __m128 uz)
         const __m256 ux = _mm256_div_ps(nx, length), uy = _mm256_div_ps(ny, length),
                      uz = _mm256_div_ps(nz, length);
         const __m256 xyLow = _mm256_unpacklo_ps(ux, uy), xyHigh = _mm256_unpackhi_ps(ux, uy);
-        StoreFour(n, k, _mm256_castps256_ps128(xyLow), _mm256_castps256_ps128(xyHigh),
-                  _mm256_castps256_ps128(uz));
-        StoreFour(n, k + 12, _mm256_extractf128_ps(xyLow, 1), _mm256_extractf128_ps(xyHigh, 1),
+        const std::uint64_t live =
+            ~RepeatedEntries(k, k0, k1, std::make_integer_sequence<int, kLookAhead>{});
+        StoreFour(n, k, static_cast<std::uint32_t>(live), _mm256_castps256_ps128(xyLow),
+                  _mm256_castps256_ps128(xyHigh), _mm256_castps256_ps128(uz));
+        StoreFour(n, k + 12, static_cast<std::uint32_t>(live >> 24),
+                  _mm256_extractf128_ps(xyLow, 1), _mm256_extractf128_ps(xyHigh, 1),
                   _mm256_extractf128_ps(uz, 1));
     }
     for (; i + 3 <= ind.size(); i += 3) {

@@ -1,11 +1,16 @@
 // LookAt, Ortho and Perspective of KIVO.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "MatrixTesting.hpp"
+#include "kivo/detail/MatrixPerspective.hpp"
 
 using kivo::KIVO;
 using kivo::testing::Marked;
@@ -90,6 +95,52 @@ TEST(Perspective, FovyConversionUsesSinglePrecisionPiInDouble) {
     EXPECT_EQ(KIVO::Perspective(5.75f, 1, 1, 2)[5], tangentRow(0.100356437f));
     EXPECT_NE(tangentRow(0.100356437f), tangentRow(0.10035643f));
     EXPECT_NO_THROW(KIVO::Perspective(179.99998f, 1, 1, 2));
+}
+
+// The conversion takes a shortcut where it can prove the result the same; the
+// bits match the double division for every kind of float, the angles exactly
+// halfway between two floats (63 degrees and its kin) included.
+TEST(Perspective, FovyConversionMatchesTheDoubleDivisionBitForBit) {
+    const double pi = static_cast<double>(3.14159265358979323846f);
+    const auto literal = [&](float fovy) {
+        return static_cast<float>(static_cast<double>(fovy) * pi / 180.0);
+    };
+    const auto same = [](float a, float b) {
+        std::uint32_t x = 0, y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    };
+    // 3 * s degrees for odd s in 21..37 is exactly halfway: s * 878453 (pi
+    // without its factor 15) has 25 bits.
+    const double halfway = 63.0 * pi / 180.0;
+    const float rounded = static_cast<float>(halfway);
+    ASSERT_EQ(2 * std::fabs(static_cast<double>(rounded) - halfway),
+              static_cast<double>(std::nextafter(rounded, INFINITY)) - rounded);
+    std::vector<float> inputs = {0.0f,
+                                 -0.0f,
+                                 INFINITY,
+                                 -INFINITY,
+                                 NAN,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(),
+                                 179.99998f,
+                                 45,
+                                 90};
+    for (int s = 21; s <= 37; s += 2)
+        for (const float scale : {1.0f, 0.5f, 2.0f, 1.0f / 64, -1.0f})
+            inputs.push_back(static_cast<float>(3 * s) * scale);
+    for (float f = 1e-3f; f < 400; f = std::nextafter(f, INFINITY) + f * 1e-5f)
+        inputs.push_back(f);
+    std::mt19937 random(7);
+    for (int n = 0; n < 200000; ++n) {
+        const std::uint32_t bits = random();
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        inputs.push_back(f);
+    }
+    for (const float fovy : inputs)
+        ASSERT_TRUE(same(kivo::detail::DegreesToRadians(fovy), literal(fovy))) << fovy;
 }
 
 TEST(Perspective, RefusalsNameTheArgumentAndLeaveDstUntouched) {

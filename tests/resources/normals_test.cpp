@@ -179,8 +179,48 @@ TEST(NormalLoops, MatchCalcNormalTriangleByTriangle) {
     }
 }
 
+// A grid of quads, two triangles each, row by row: neighbouring triangles
+// share vertices, so the vector loops leave out stores that a later triangle
+// of their group overwrites.
+Indices GridIndices(std::uint16_t columns, std::uint16_t rows) {
+    Indices ind;
+    for (std::uint16_t j = 0; j + 1 < rows; ++j)
+        for (std::uint16_t i = 0; i + 1 < columns; ++i) {
+            const auto k = static_cast<std::uint16_t>(j * columns + i);
+            const auto below = static_cast<std::uint16_t>(k + columns);
+            ind.insert(ind.end(), {k, below, static_cast<std::uint16_t>(k + 1),
+                                   static_cast<std::uint16_t>(k + 1), below,
+                                   static_cast<std::uint16_t>(below + 1)});
+        }
+    return ind;
+}
+
+TEST(NormalLoops, SharedVerticesOfGridsAndStripsKeepTheLastNormal) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-1, 1);
+    Indices strip; // triangle t is t, t + 1, t + 2, every other one turned
+    for (std::uint16_t t = 0; t < 40; ++t)
+        strip.insert(strip.end(), {t, static_cast<std::uint16_t>(t + 1 + t % 2),
+                                   static_cast<std::uint16_t>(t + 2 - t % 2)});
+    for (const Indices& ind : {GridIndices(7, 5), GridIndices(2, 30), GridIndices(30, 2), strip}) {
+        Floats pos(3 * 60);
+        for (float& p : pos)
+            p = coordinate(random);
+        Floats expected(pos.size(), 5.0f);
+        for (std::size_t i = 0; i < ind.size(); i += 3)
+            KIVO::CalcNormal(pos, ind, static_cast<std::int32_t>(i), expected);
+        for (const NamedLoop& loop : kLoops) {
+            SCOPED_TRACE(loop.name);
+            Floats nor(pos.size(), 5.0f);
+            loop.run(pos, ind, nor);
+            EXPECT_TRUE(SameBits(nor, expected)) << ind.size() / 3 << " triangles";
+        }
+    }
+}
+
 // A bad index in the middle of a long mesh: every triangle before it is stored
-// and nothing after it, in both loops.
+// and nothing after it, in every loop; the grid puts the same vertex in the
+// groups either side of the bad one.
 TEST(NormalLoops, StopAtTheFirstBadTriangleWithEarlierStoresKept) {
     const std::size_t vertices = 50;
     Floats pos(3 * vertices);
@@ -188,10 +228,12 @@ TEST(NormalLoops, StopAtTheFirstBadTriangleWithEarlierStoresKept) {
     std::uniform_real_distribution<float> coordinate(-1, 1);
     for (float& p : pos)
         p = coordinate(random);
-    for (std::size_t bad : {0u, 5u, 13u, 14u, 20u}) {
-        Indices ind(3 * 24);
-        for (auto& k : ind)
-            k = static_cast<std::uint16_t>(random() % vertices);
+    const Indices grid = GridIndices(10, 5);
+    for (std::size_t bad : {0u, 4u, 5u, 8u, 13u, 14u, 16u, 20u}) {
+        Indices ind(grid.begin(), grid.begin() + 3 * 24);
+        if (bad % 2 != 0)
+            for (auto& k : ind)
+                k = static_cast<std::uint16_t>(random() % vertices);
         ind[3 * bad + 1] = static_cast<std::uint16_t>(vertices); // one past the last vertex
         Floats expected(pos.size());
         for (std::size_t t = 0; t < bad; ++t)
