@@ -26,12 +26,20 @@ inline void ProductPortable(const float* a, const float* b, float* out) {
 }
 
 #if defined(__SSE2__)
+// Lane `Lane` of v in all four lanes. The integer shuffle names a separate
+// destination, so no register copy precedes it as it does a float shuffle;
+// it only moves bits.
+template <int Lane>
+[[gnu::always_inline]] inline __m128 Broadcast(__m128 v) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lane * 0x55));
+}
+
 // Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
 inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3, __m128 b4) {
-    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), b1);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), b2));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), b3));
-    return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xFF), b4));
+    __m128 sum = _mm_mul_ps(Broadcast<0>(a), b1);
+    sum = _mm_add_ps(sum, _mm_mul_ps(Broadcast<1>(a), b2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(Broadcast<2>(a), b3));
+    return _mm_add_ps(sum, _mm_mul_ps(Broadcast<3>(a), b4));
 }
 
 // a x b with the rows of a in registers.
