@@ -24,7 +24,7 @@ ApplyBefore(const float (&rows)[4][4], std::span<float> src, const char* operati
     const auto row = [&](int i) {
         return _mm_setr_ps(rows[i][0], rows[i][1], rows[i][2], rows[i][3]);
     };
-    ProductSse(row(0), row(1), row(2), row(3), src.data(), src.data());
+    ProductSse<false>(row(0), row(1), row(2), row(3), src.data(), src.data());
 #else
     ProductPortable(&rows[0][0], src.data(), src.data());
 #endif

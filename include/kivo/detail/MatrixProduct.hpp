@@ -34,20 +34,42 @@ template <int Lane>
     return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lane * 0x55));
 }
 
-// Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
-inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3, __m128 b4) {
-    __m128 sum = _mm_mul_ps(Broadcast<0>(a), b1);
-    sum = _mm_add_ps(sum, _mm_mul_ps(Broadcast<1>(a), b2));
-    sum = _mm_add_ps(sum, _mm_mul_ps(Broadcast<2>(a), b3));
-    return _mm_add_ps(sum, _mm_mul_ps(Broadcast<3>(a), b4));
+// The float shuffle, which the compiler folds when v is built from scalars.
+template <int Lane>
+[[gnu::always_inline]] inline __m128 BroadcastFloat(__m128 v) {
+    return _mm_shuffle_ps(v, v, Lane * 0x55);
 }
 
-// a x b with the rows of a in registers.
+// Lane `Lane` of a row of a: by the integer shuffle when the row was loaded
+// from memory, by the float shuffle when it is built from scalars.
+template <bool Loaded, int Lane>
+[[gnu::always_inline]] inline __m128 RowEntry(__m128 row) {
+    if constexpr (Loaded) {
+        return Broadcast<Lane>(row);
+    } else {
+        return BroadcastFloat<Lane>(row);
+    }
+}
+
+// Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
+template <bool Loaded>
+inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3, __m128 b4) {
+    __m128 sum = _mm_mul_ps(RowEntry<Loaded, 0>(a), b1);
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowEntry<Loaded, 1>(a), b2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowEntry<Loaded, 2>(a), b3));
+    return _mm_add_ps(sum, _mm_mul_ps(RowEntry<Loaded, 3>(a), b4));
+}
+
+// a x b with the rows of a in registers: Loaded when they come from memory,
+// not when they are built from scalars.
+template <bool Loaded>
 inline void ProductSse(__m128 a1, __m128 a2, __m128 a3, __m128 a4, const float* b, float* out) {
     const __m128 b1 = _mm_loadu_ps(b), b2 = _mm_loadu_ps(b + 4), b3 = _mm_loadu_ps(b + 8),
                  b4 = _mm_loadu_ps(b + 12);
-    const __m128 r1 = ProductRow(a1, b1, b2, b3, b4), r2 = ProductRow(a2, b1, b2, b3, b4),
-                 r3 = ProductRow(a3, b1, b2, b3, b4), r4 = ProductRow(a4, b1, b2, b3, b4);
+    const __m128 r1 = ProductRow<Loaded>(a1, b1, b2, b3, b4),
+                 r2 = ProductRow<Loaded>(a2, b1, b2, b3, b4),
+                 r3 = ProductRow<Loaded>(a3, b1, b2, b3, b4),
+                 r4 = ProductRow<Loaded>(a4, b1, b2, b3, b4);
     _mm_storeu_ps(out, r1);
     _mm_storeu_ps(out + 4, r2);
     _mm_storeu_ps(out + 8, r3);
@@ -55,8 +77,8 @@ inline void ProductSse(__m128 a1, __m128 a2, __m128 a3, __m128 a4, const float* 
 }
 
 inline void ProductSse(const float* a, const float* b, float* out) {
-    ProductSse(_mm_loadu_ps(a), _mm_loadu_ps(a + 4), _mm_loadu_ps(a + 8), _mm_loadu_ps(a + 12), b,
-               out);
+    ProductSse<true>(_mm_loadu_ps(a), _mm_loadu_ps(a + 4), _mm_loadu_ps(a + 8),
+                     _mm_loadu_ps(a + 12), b, out);
 }
 #endif
 
