@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kivo/GL.hpp"
+#include "kivo/KIVO.hpp"
 #include "kivo/Window.hpp"
 
 namespace {
@@ -135,18 +136,9 @@ void Uniform4fv_Wrapper(benchmark::State& state) {
 KIVO_BENCH(Uniform4fv_Wrapper);
 
 std::uint32_t MakeProgram() {
-    const char* vertex = "#version 330\nvoid main() { gl_Position = vec4(0.0); }";
-    const char* fragment = "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }";
-    const std::uint32_t program = GL::CreateProgram();
-    for (const auto& [type, source] :
-         {std::pair{GL::VERTEX_SHADER, vertex}, std::pair{GL::FRAGMENT_SHADER, fragment}}) {
-        const std::uint32_t shader = GL::CreateShader(type);
-        GL::ShaderSource(shader, source);
-        GL::CompileShader(shader);
-        GL::AttachShader(program, shader);
-    }
-    GL::LinkProgram(program);
-    return program;
+    return kivo::KIVO::CreateLinkProgram(
+        "#version 330\nvoid main() { gl_Position = vec4(0.0); }",
+        "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }");
 }
 
 } // namespace
