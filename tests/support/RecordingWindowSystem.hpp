@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/window_system.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo::testing {
 

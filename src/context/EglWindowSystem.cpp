@@ -1,11 +1,11 @@
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
-#include "context/egl_config.hpp"
-#include "context/x11_visual.hpp"
+#include "context/EglConfig.hpp"
+#include "context/X11Visual.hpp"
 
 namespace kivo::detail {
 

@@ -1,7 +1,7 @@
 #include <stdexcept>
 
-#include "context/egl_window_system.hpp"
-#include "context/window_record.hpp"
+#include "context/EglWindowSystem.hpp"
+#include "context/WindowRecord.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo::detail {

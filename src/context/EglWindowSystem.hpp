@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "context/device_contexts.hpp"
-#include "context/egl_display.hpp"
-#include "context/entry_points.hpp"
-#include "context/window_record.hpp"
-#include "context/window_system.hpp"
+#include "context/DeviceContexts.hpp"
+#include "context/EglDisplay.hpp"
+#include "context/EntryPoints.hpp"
+#include "context/WindowRecord.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo::detail {
 
