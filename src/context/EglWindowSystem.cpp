@@ -236,7 +236,17 @@ ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
-void EglWindowSystem::ForgetWindow(WindowRecord& window) noexcept {
+bool EglWindowSystem::ForgetWindow(const NativeWindow& window) {
+    WindowRecord* offscreen = window.offscreen();
+    if (offscreen == nullptr) {
+        return false;
+    }
+    const bool held = offscreen->surface != EGL_NO_SURFACE;
+    ForgetOffscreen(*offscreen);
+    return held;
+}
+
+void EglWindowSystem::ForgetOffscreen(WindowRecord& window) noexcept {
     deviceContexts_.ForgetWindow(&window);
     if (window.surface == EGL_NO_SURFACE) {
         return;
