@@ -7,7 +7,7 @@ set -eu
 
 packages_for() {
     case "$1" in
-    build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev libpng-dev libgl1-mesa-dri libegl-mesa0" ;;
+    build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev libpng-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3" ;;
     test) echo "libgtest-dev googletest xvfb xauth" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev" ;;

@@ -6,6 +6,7 @@
 
 #include "context/EglConfig.hpp"
 #include "context/X11Visual.hpp"
+#include "gl/CommandTable.hpp"
 
 namespace kivo::detail {
 
@@ -16,44 +17,9 @@ namespace {
 constexpr EGLint kCompatibilityAttributes[] = {
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
-constexpr std::uint32_t kGlVersion = 0x1F02;
-constexpr std::uint32_t kGlExtensions = 0x1F03;
-constexpr std::uint32_t kGlNumExtensions = 0x821D;
-using GetStringProc = const unsigned char* (*)(std::uint32_t name);
-using GetStringiProc = const unsigned char* (*)(std::uint32_t name, std::uint32_t index);
-using GetIntegervProc = void (*)(std::uint32_t pname, std::int32_t* data);
-
-const char* Text(const unsigned char* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
-// The version and extension names of the context current on this thread.
-ContextFeatures ReadCurrentFeatures() {
-    ContextFeatures features;
-    const auto getString = reinterpret_cast<GetStringProc>(eglGetProcAddress("glGetString"));
-    if (getString == nullptr) {
-        return features;
-    }
-    if (const unsigned char* version = getString(kGlVersion); version != nullptr) {
-        features.version = ParseGlVersion(Text(version));
-    }
-    features.extensions.push_back(' ');
-    const auto getStringi = reinterpret_cast<GetStringiProc>(eglGetProcAddress("glGetStringi"));
-    const auto getIntegerv = reinterpret_cast<GetIntegervProc>(eglGetProcAddress("glGetIntegerv"));
-    if (features.version >= 30 && getStringi != nullptr && getIntegerv != nullptr) {
-        std::int32_t count = 0;
-        getIntegerv(kGlNumExtensions, &count);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (const unsigned char* name =
-                    getStringi(kGlExtensions, static_cast<std::uint32_t>(i));
-                name != nullptr) {
-                features.extensions.append(Text(name)).push_back(' ');
-            }
-        }
-    } else if (const unsigned char* all = getString(kGlExtensions); all != nullptr) {
-        features.extensions.append(Text(all)).push_back(' ');
-    }
-    return features;
+// The raw platform lookup, which answers any name (with a stub when unknown).
+CommandAddress RawLookup(const char* name) {
+    return reinterpret_cast<CommandAddress>(eglGetProcAddress(name));
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
@@ -212,7 +178,7 @@ bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
 const ContextFeatures& EglWindowSystem::CurrentFeatures() {
     const EGLContext current = eglGetCurrentContext();
     if (current != featuresContext_) {
-        features_ = ReadCurrentFeatures();
+        features_ = ReadCurrentFeatures(RawLookup);
         featuresContext_ = current;
     }
     return features_;
@@ -229,8 +195,8 @@ ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
     }
     // eglGetProcAddress answers any name with a stub, so only names of the
     // entry-point list are answered, and only when the context offers them.
-    const EntryPointRow* row = FindEntryPoint(wanted);
-    if (row == nullptr || !Offers(CurrentFeatures(), *row)) {
+    const std::size_t command = FindCommand(wanted);
+    if (command == CommandCount() || !Offers(CurrentFeatures(), CommandAt(command))) {
         return nullptr;
     }
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
