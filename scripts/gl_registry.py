@@ -17,6 +17,7 @@ under OUTPUT_DIR:
   src/gl/CommandIndex.hpp        each command's place in the complete table
   src/gl/Commands.cpp            the definitions of the GL::Name operations
   tests/CallEveryCommand.cpp     a call of every command with its C types (compiled only)
+  tests/CoreEnumerants.inc       the values of the enumerants of OpenGL 1.0 to 4.6
 
 Every command of OpenGL 1.0 to 4.6 and of every extension the registry marks
 as supported by "gl" is written; every enumerant that those require. Python 3
@@ -169,6 +170,7 @@ def read_registry(path):
 
     used = set()
     enum_names = set()
+    core_enum_names = set()
     # The core profile, version by version: a removal takes a command away
     # until a later version requires it again.
     core_offered = {}
@@ -186,6 +188,7 @@ def read_registry(path):
                 if profile in (None, "core") and name not in core_offered:
                     core_offered[name] = version
             enum_names.update(e.get("name") for e in require.findall("enum"))
+            core_enum_names.update(e.get("name") for e in require.findall("enum"))
         for remove in feature.findall("remove"):
             if remove.get("profile") == "core":
                 for item in remove.findall("command"):
@@ -219,7 +222,9 @@ def read_registry(path):
 
     notice = root.find("comment").text.strip()
     ordered = sorted((commands[n] for n in used), key=lambda c: c.name)
-    return notice, ordered, enums, extension_count
+    core_values = sorted({int(enums[n][0], 0) & 0xFFFFFFFF for n in core_enum_names
+                          if enums[n][1] is None})
+    return notice, ordered, enums, extension_count, core_values
 
 
 def comment_block(notice, prefix="// "):
@@ -397,7 +402,7 @@ def main(argv):
         sys.stderr.write("usage: gl_registry.py GL_XML GL_HPP OUTPUT_DIR\n")
         return 2
     xml_path, gl_hpp, out_dir = argv[1], argv[2], argv[3]
-    notice, commands, enums, extension_count = read_registry(xml_path)
+    notice, commands, enums, extension_count, core_values = read_registry(xml_path)
     handwritten = handwritten_constants(gl_hpp)
     missing = sorted(h for h in handwritten if "GL_" + h not in enums)
     if missing:
@@ -413,6 +418,9 @@ def main(argv):
     write(os.path.join(out_dir, "src/gl/CommandIndex.hpp"), command_index(notice, commands))
     write(os.path.join(out_dir, "src/gl/Commands.cpp"), commands_cpp(notice, commands))
     write(os.path.join(out_dir, "tests/CallEveryCommand.cpp"), call_every_command(notice, commands))
+    write(os.path.join(out_dir, "tests/CoreEnumerants.inc"),
+          comment_block(notice) + "// The values of the enumerants of OpenGL 1.0 to 4.6, one per line.\n" +
+          "".join(f"0x{v:04X},\n" for v in core_values))
     return 0
 
 
