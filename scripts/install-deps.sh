@@ -1,16 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, corpus)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
 
 packages_for() {
     case "$1" in
-    build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev libpng-dev libgl1-mesa-dri libegl-mesa0" ;;
+    build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev zlib1g-dev libgl1-mesa-dri libegl-mesa0" ;;
     test) echo "libgtest-dev googletest xvfb xauth" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
-    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libpng-dev" ;;
+    corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
