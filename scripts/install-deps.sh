@@ -10,7 +10,7 @@ packages_for() {
     build) echo "cmake make g++ pkg-config libopengl-dev libgl-dev libegl-dev libglu1-mesa-dev libx11-dev libpng-dev libgl1-mesa-dri libegl-mesa0" ;;
     test) echo "libgtest-dev googletest xvfb xauth" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
-    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
