@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 #include "kivo/GL.hpp"
 #include "support/RecordingWindowSystem.hpp"
 

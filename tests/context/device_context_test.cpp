@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "context/device_contexts.hpp"
-#include "context/egl_window_system.hpp"
+#include "context/DeviceContexts.hpp"
+#include "context/EglWindowSystem.hpp"
 #include "support/ContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/ContextProbes.hpp"
 

@@ -105,4 +105,9 @@ detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
     return &OfferedFunction;
 }
 
+bool RecordingWindowSystem::ForgetWindow(const NativeWindow&) {
+    calls.push_back("ForgetWindow");
+    return false;
+}
+
 } // namespace kivo::testing

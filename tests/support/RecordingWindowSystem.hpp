@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/window_system.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo::testing {
 
@@ -48,6 +48,7 @@ public:
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool SwapBuffers(std::intptr_t hdc) override;
     detail::ProcAddress GetProcAddress(const char* name) override;
+    bool ForgetWindow(const NativeWindow& window) override;
 
     // The pfd passed to the last ChoosePixelFormat and SetPixelFormat.
     detail::PixelFormatDescriptor chosenWith{};

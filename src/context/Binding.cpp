@@ -1,8 +1,8 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
-#include "context/pixel_format.hpp"
-#include "context/window_system.hpp"
+#include "context/PixelFormat.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo {
 

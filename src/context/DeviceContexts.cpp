@@ -1,4 +1,4 @@
-#include "context/device_contexts.hpp"
+#include "context/DeviceContexts.hpp"
 
 namespace kivo::detail {
 

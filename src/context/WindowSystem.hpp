@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo::detail {
@@ -39,6 +39,10 @@ public:
     // The named function for the context current on this thread, or null when
     // that context does not offer it.
     virtual ProcAddress GetProcAddress(const char* name) = 0;
+
+    // `window` is going away: frees its device contexts, its surface and its
+    // records. True when the window system held any.
+    virtual bool ForgetWindow(const NativeWindow& window) = 0;
 };
 
 // The window system in use: the EGL one unless a test installed another.
