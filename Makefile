@@ -6,6 +6,7 @@
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
+#   make header-cost what including kivo costs, next to GLFW + glext.h + GLM
 #   make lint        clang-tidy and cppcheck on src/ and include/
 #   make format      clang-format every source file in place
 #   make install     install into PREFIX (default /usr/local)
@@ -19,7 +20,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench test-asan fuzz lint format install clean
+.PHONY: all deps build test demo bench header-cost test-asan fuzz lint format install clean
 
 all: build
 
@@ -45,6 +46,10 @@ bench:
 	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
 	cmake --build build-bench -j $(JOBS)
 	@sh scripts/run-bench.sh build-bench
+
+header-cost:
+	@sh scripts/install-deps.sh build bench
+	@sh bench/header_cost.sh .
 
 test-asan:
 	@sh scripts/install-deps.sh build test

@@ -117,6 +117,10 @@ bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {
     return deviceContexts_.Release(hdc);
 }
 
+bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
+    return deviceContexts_.Retain(hdc);
+}
+
 std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                                 const PixelFormatDescriptor& request) {
     const WindowRecord* record = deviceContexts_.Find(hdc);

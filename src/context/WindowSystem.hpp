@@ -22,6 +22,9 @@ public:
     virtual std::intptr_t GetDC(const NativeWindow& window) = 0;
     // Gives back a device context from GetDC; false when it is not a live one.
     virtual bool ReleaseDC(std::intptr_t hdc) = 0;
+    // One more reference to a live device context: it stays live until ReleaseDC
+    // has been called once more. False when it is not a live one.
+    virtual bool RetainDC(std::intptr_t hdc) = 0;
     // The format that best matches `request` for the device's window; 0 when none fits.
     virtual std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                            const PixelFormatDescriptor& request) = 0;

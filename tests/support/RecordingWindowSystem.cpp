@@ -62,6 +62,11 @@ bool RecordingWindowSystem::ReleaseDC(std::intptr_t hdc) {
     return true;
 }
 
+bool RecordingWindowSystem::RetainDC(std::intptr_t hdc) {
+    calls.push_back("RetainDC(" + Text(hdc) + ")");
+    return true;
+}
+
 std::int32_t
 RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                          const detail::PixelFormatDescriptor& request) {

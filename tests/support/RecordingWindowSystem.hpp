@@ -40,6 +40,7 @@ public:
 
     std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
+    bool RetainDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const detail::PixelFormatDescriptor& request) override;
     bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
