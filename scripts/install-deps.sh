@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -19,6 +19,7 @@ packages_for() {
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
+    docs) echo "doxygen" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }
