@@ -7,9 +7,10 @@
 #   pkg-config --static --libs kivo             the static library
 # Usage: check-consumer.sh PREFIX SOURCE_DIR SCRATCH_DIR
 set -eu
-prefix=$1
+prefix=$(cd "$1" && pwd)
 source=$2
-scratch=$3
+mkdir -p "$3"
+scratch=$(cd "$3" && pwd)
 consumer=$source/tests/install/consumer
 pcdir=$(dirname "$(find "$prefix" -name kivo.pc | head -n 1)")
 libdir=$(dirname "$pcdir")
