@@ -4,6 +4,8 @@
 #   make demo        render the demo headless into out/demo.png
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test-bits   matrix and normal results of an -O3 -march=native build
+#                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
 #   make lint        clang-tidy and cppcheck on src/ and include/
@@ -19,7 +21,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench test-asan fuzz lint format install clean
+.PHONY: all deps build test demo bench test-asan test-bits fuzz lint format install clean
 
 all: build
 
@@ -54,6 +56,17 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	@sh scripts/run-tests.sh build-asan
 
+# The user's flags at their most eager: wider vectors, FMA, contraction on.
+BITS_FLAGS := -O3 -march=native -ffp-contract=fast
+
+test-bits:
+	@sh scripts/install-deps.sh build test
+	cmake -S . -B build-bits -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_EXAMPLES=OFF \
+	    -DKIVO_TEST_INSTALL=OFF "-DCMAKE_CXX_FLAGS=$(BITS_FLAGS)" $(CMAKE_ARGS)
+	cmake --build build-bits -j $(JOBS) --target kivo_tests_bits kivo_tests_matrix
+	KIVO_SOURCE_DIR=$(CURDIR) build-bits/tests/kivo_tests_bits
+	build-bits/tests/kivo_tests_matrix --gtest_filter='MatrixKernels.*'
+
 fuzz:
 	@sh scripts/install-deps.sh build sanitize
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_BUILD_FUZZ=ON \
@@ -73,4 +86,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench out
+	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench out
