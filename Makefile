@@ -8,9 +8,12 @@
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
+#   make header-cost what including kivo costs, next to GLFW + glext.h + GLM
 #   make lint        clang-tidy and cppcheck on src/ and include/
 #   make format      clang-format every source file in place
 #   make install     install into PREFIX (default /usr/local)
+#   make package     libkivo0 and libkivo-dev .deb files (build-package/), checked by unpacking
+#   make docs        HTML API reference of the public headers (build-docs/html/), fails on warnings
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -21,7 +24,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench test-asan test-bits fuzz lint format install clean
+.PHONY: all deps build test demo bench header-cost test-asan test-bits fuzz lint format install package docs clean
 
 all: build
 
@@ -47,6 +50,10 @@ bench:
 	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
 	cmake --build build-bench -j $(JOBS)
 	@sh scripts/run-bench.sh build-bench
+
+header-cost:
+	@sh scripts/install-deps.sh build bench
+	@sh bench/header_cost.sh .
 
 test-asan:
 	@sh scripts/install-deps.sh build test
@@ -85,5 +92,19 @@ format:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The packages install under /usr, so this build has its own directory.
+package: deps
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_WERROR=ON \
+	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+	@sh tests/install/check-package.sh build-package . build-package/package-check
+
+docs:
+	@sh scripts/install-deps.sh docs
+	@rm -rf build-docs && mkdir -p build-docs
+	KIVO_DOCS_OUT=build-docs doxygen docs/api/Doxyfile
+	@echo "API reference: build-docs/html/index.html"
+
 clean:
-	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench out
+	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench build-package build-docs out

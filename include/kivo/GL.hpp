@@ -135,7 +135,9 @@ public:
     // replaces (and frees) the one held before. Returns it, or 0 on failure.
     static std::intptr_t MakeCurrent(const NativeWindow& window);
 
-    // As above, through the device context of the window being painted.
+    // As above, through the device context of the window being painted. The binding
+    // keeps a reference of its own to it (given back when replaced), so the event
+    // may be a temporary: SwapBuffers still presents through it.
     static std::intptr_t MakeCurrent(const PaintEventArgs& e);
 
     // Takes the context off this thread; true when the window system reports success.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 #include "kivo/GL.hpp"
 #include "support/RecordingWindowSystem.hpp"
 
@@ -177,8 +177,23 @@ TEST_F(Binding, APaintEventMakesCurrentThroughItsOwnDeviceContext) {
         EXPECT_EQ(GL::MakeCurrent(e), 3);
         EXPECT_TRUE(GL::SwapBuffers());
     }
-    EXPECT_EQ(system.calls, (Calls{"GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)",
-                                   "MakeCurrent(3, 101)", "SwapBuffers(3)", "ReleaseDC(3)"}));
+    // The binding holds a reference of its own, given back when it is replaced.
+    EXPECT_EQ(system.calls, (Calls{"GetDC -> 3", "RetainDC(3)", "MakeCurrent(3, 101)",
+                                   "ReleaseDC(2)", "RetainDC(3)", "MakeCurrent(3, 101)",
+                                   "ReleaseDC(3)", "SwapBuffers(3)", "ReleaseDC(3)"}));
+}
+
+TEST_F(Binding, ATemporaryPaintEventStillPresentsAfterItIsGone) {
+    GL::Init(kWindow);
+    system.calls.clear();
+
+    EXPECT_EQ(GL::MakeCurrent(kivo::PaintEventArgs(kWindow)), 3);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 4);
+
+    EXPECT_EQ(system.calls, (Calls{"GetDC -> 3", "RetainDC(3)", "MakeCurrent(3, 101)",
+                                   "ReleaseDC(2)", "ReleaseDC(3)", "SwapBuffers(3)", "GetDC -> 4",
+                                   "MakeCurrent(4, 101)", "ReleaseDC(3)"}));
 }
 
 TEST_F(Binding, SwapIntervalLooksUpTheSwapControlOnEveryCall) {

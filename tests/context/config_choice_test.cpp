@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "context/egl_config.hpp"
-#include "context/pixel_format.hpp"
+#include "context/EglConfig.hpp"
+#include "context/PixelFormat.hpp"
 
 using kivo::detail::ChooseConfigId;
 using kivo::detail::ConfigRequestFor;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/egl_window_system.hpp"
-#include "context/entry_points.hpp"
+#include "context/EglWindowSystem.hpp"
+#include "context/EntryPoints.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;

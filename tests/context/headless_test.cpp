@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 #include "support/ContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/ContextProbes.hpp"
 
@@ -148,6 +148,55 @@ TEST_F(X11Window, AnExposeEventPaintsThroughTheWindow) {
     ClearTo(0.0f, 0.0f, 1.0f);
     EXPECT_TRUE(GL::SwapBuffers());
     EXPECT_EQ(PixelAt(10, 10), 0x0000FFu);
+}
+
+TEST_F(X11Window, MakeCurrentThroughTheWindowPresentsOnTheScreen) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    ASSERT_TRUE(GL::MakeCurrent());
+    const std::intptr_t hdc = GL::MakeCurrent(Handle());
+    ASSERT_NE(hdc, 0);
+    ClearTo(1.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(PixelAt(7, 50), 0xFF00FFu);
+}
+
+// The pattern of an X11 paint handler: the paint event lives only for the call.
+TEST_F(X11Window, ATemporaryPaintEventPresentsEveryFrame) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    const struct {
+        float r, g, b;
+        unsigned long shown;
+    } frames[] = {{1, 0, 0, 0xFF0000u}, {0, 1, 1, 0x00FFFFu}, {1, 1, 1, 0xFFFFFFu}};
+    for (const auto& frame : frames) {
+        ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)), 0);
+        ClearTo(frame.r, frame.g, frame.b);
+        ASSERT_TRUE(GL::SwapBuffers());
+        EXPECT_EQ(PixelAt(20, 20), frame.shown);
+    }
+}
+
+TEST_F(X11Window, ManyTemporaryPaintEventsLeaveResourcesFlat) {
+    ASSERT_NE(GL::Init(Handle())[0], 0);
+    ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)), 0);
+    auto& system = EglWindowSystem::Instance();
+    const std::size_t surfacesBefore = system.X11Surfaces();
+    const std::size_t liveBefore = system.LiveDeviceContexts();
+    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
+    const std::size_t heapBefore = mallinfo2().uordblks;
+
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)), 0)
+            << "event " << i;
+    }
+
+    EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
+    EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
+    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
+    const std::size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
+    ClearTo(0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(PixelAt(3, 3), 0x0000FFu);
 }
 
 TEST_F(X11Window, OnlyExposeEventsMakePaintEvents) {

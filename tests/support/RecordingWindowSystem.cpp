@@ -62,6 +62,11 @@ bool RecordingWindowSystem::ReleaseDC(std::intptr_t hdc) {
     return true;
 }
 
+bool RecordingWindowSystem::RetainDC(std::intptr_t hdc) {
+    calls.push_back("RetainDC(" + Text(hdc) + ")");
+    return true;
+}
+
 std::int32_t
 RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                          const detail::PixelFormatDescriptor& request) {
@@ -103,6 +108,11 @@ detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
         return reinterpret_cast<detail::ProcAddress>(&RecordSwapInterval);
     }
     return &OfferedFunction;
+}
+
+bool RecordingWindowSystem::ForgetWindow(const NativeWindow&) {
+    calls.push_back("ForgetWindow");
+    return false;
 }
 
 } // namespace kivo::testing

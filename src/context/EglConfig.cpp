@@ -1,4 +1,4 @@
-#include "context/egl_config.hpp"
+#include "context/EglConfig.hpp"
 
 #include <algorithm>
 #include <tuple>

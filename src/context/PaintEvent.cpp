@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "context/window_system.hpp"
+#include "context/WindowSystem.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo {

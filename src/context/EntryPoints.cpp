@@ -1,4 +1,4 @@
-#include "context/entry_points.hpp"
+#include "context/EntryPoints.hpp"
 
 namespace kivo::detail {
 

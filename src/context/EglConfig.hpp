@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 
 namespace kivo::detail {
 

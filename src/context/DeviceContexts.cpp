@@ -1,4 +1,4 @@
-#include "context/device_contexts.hpp"
+#include "context/DeviceContexts.hpp"
 
 namespace kivo::detail {
 
@@ -26,6 +26,7 @@ std::intptr_t DeviceContexts::Acquire(WindowRecord* window) {
         free_.pop_back();
     }
     slots_[index].window = window;
+    slots_[index].references = 1;
     return MakeHandle(index, slots_[index].generation);
 }
 
@@ -35,9 +36,20 @@ bool DeviceContexts::Release(std::intptr_t hdc) noexcept {
     }
     const auto index = static_cast<std::uint32_t>(IndexOf(hdc));
     Slot& slot = slots_[index];
+    if (--slot.references != 0) {
+        return true;
+    }
     slot.window = nullptr;
     ++slot.generation;
     free_.push_back(index); // capacity reserved in Acquire: never throws
+    return true;
+}
+
+bool DeviceContexts::Retain(std::intptr_t hdc) noexcept {
+    if (Find(hdc) == nullptr) {
+        return false;
+    }
+    ++slots_[IndexOf(hdc)].references;
     return true;
 }
 
@@ -56,6 +68,7 @@ WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
 void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         if (slots_[index].window == window && window != nullptr) {
+            slots_[index].references = 1;
             Release(MakeHandle(index, slots_[index].generation));
         }
     }

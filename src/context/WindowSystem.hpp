@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "context/pixel_format.hpp"
+#include "context/PixelFormat.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo::detail {
@@ -22,6 +22,9 @@ public:
     virtual std::intptr_t GetDC(const NativeWindow& window) = 0;
     // Gives back a device context from GetDC; false when it is not a live one.
     virtual bool ReleaseDC(std::intptr_t hdc) = 0;
+    // One more reference to a live device context: it stays live until ReleaseDC
+    // has been called once more. False when it is not a live one.
+    virtual bool RetainDC(std::intptr_t hdc) = 0;
     // The format that best matches `request` for the device's window; 0 when none fits.
     virtual std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                            const PixelFormatDescriptor& request) = 0;
@@ -39,6 +42,10 @@ public:
     // The named function for the context current on this thread, or null when
     // that context does not offer it.
     virtual ProcAddress GetProcAddress(const char* name) = 0;
+
+    // `window` is going away: frees its device contexts, its surface and its
+    // records. True when the window system held any.
+    virtual bool ForgetWindow(const NativeWindow& window) = 0;
 };
 
 // The window system in use: the EGL one unless a test installed another.

@@ -1,6 +1,6 @@
-#include "context/window_system.hpp"
+#include "context/WindowSystem.hpp"
 
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 
 namespace kivo::detail {
 

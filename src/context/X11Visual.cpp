@@ -1,6 +1,6 @@
 #include <X11/Xlib.h>
 
-#include "context/x11_visual.hpp"
+#include "context/X11Visual.hpp"
 
 namespace kivo::detail {
 

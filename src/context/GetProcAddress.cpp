@@ -1,7 +1,7 @@
 // GL::GetProcAddress: fills the entry-point table for the current context.
 #include "kivo/GL.hpp"
 
-#include "context/window_system.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo {
 

@@ -1,4 +1,4 @@
-#include "context/egl_display.hpp"
+#include "context/EglDisplay.hpp"
 
 #include <array>
 #include <string_view>

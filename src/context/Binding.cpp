@@ -1,8 +1,8 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
-#include "context/pixel_format.hpp"
-#include "context/window_system.hpp"
+#include "context/PixelFormat.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo {
 
@@ -10,15 +10,16 @@ namespace {
 
 using detail::CurrentWindowSystem;
 
-// Stores `hdc` in `held`, makes `hglrc` current through it, then gives back the
-// device context that `held` had before (so device contexts do not pile up).
-// Returns `hdc` when the context was made current, 0 otherwise.
+// Stores `hdc` (a reference the binding owns) in `held`, makes `hglrc` current
+// through it, then gives back the reference that `held` had before, so device
+// contexts do not pile up. Returns `hdc` when the context was made current, 0
+// otherwise.
 std::intptr_t MakeCurrentThrough(std::intptr_t& held, std::intptr_t hdc, std::intptr_t hglrc) {
     detail::WindowSystem& system = CurrentWindowSystem();
     const std::intptr_t replaced = held;
     held = hdc;
     const bool current = system.MakeCurrent(held, hglrc);
-    if (replaced != 0 && replaced != hdc) {
+    if (replaced != 0) {
         system.ReleaseDC(replaced);
     }
     return current ? held : 0;
@@ -48,7 +49,11 @@ std::intptr_t GL::MakeCurrent(const NativeWindow& window) {
 }
 
 std::intptr_t GL::MakeCurrent(const PaintEventArgs& e) {
-    return MakeCurrentThrough(sHDC, e.Graphics.GetHdc(), sHGLRC);
+    // The binding takes its own reference to the paint surface's device context,
+    // so SwapBuffers can still present through it once the event is gone.
+    const std::intptr_t hdc = e.Graphics.GetHdc();
+    const bool retained = hdc != 0 && CurrentWindowSystem().RetainDC(hdc);
+    return MakeCurrentThrough(sHDC, retained ? hdc : 0, sHGLRC);
 }
 
 bool GL::MakeCurrent() {

@@ -1,11 +1,11 @@
-#include "context/egl_window_system.hpp"
+#include "context/EglWindowSystem.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
-#include "context/egl_config.hpp"
-#include "context/x11_visual.hpp"
+#include "context/EglConfig.hpp"
+#include "context/X11Visual.hpp"
 
 namespace kivo::detail {
 
@@ -115,6 +115,10 @@ std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
 
 bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {
     return deviceContexts_.Release(hdc);
+}
+
+bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
+    return deviceContexts_.Retain(hdc);
 }
 
 std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
@@ -236,7 +240,17 @@ ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
-void EglWindowSystem::ForgetWindow(WindowRecord& window) noexcept {
+bool EglWindowSystem::ForgetWindow(const NativeWindow& window) {
+    WindowRecord* offscreen = window.offscreen();
+    if (offscreen == nullptr) {
+        return false;
+    }
+    const bool held = offscreen->surface != EGL_NO_SURFACE;
+    ForgetOffscreen(*offscreen);
+    return held;
+}
+
+void EglWindowSystem::ForgetOffscreen(WindowRecord& window) noexcept {
     deviceContexts_.ForgetWindow(&window);
     if (window.surface == EGL_NO_SURFACE) {
         return;

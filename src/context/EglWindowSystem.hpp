@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "context/device_contexts.hpp"
-#include "context/egl_display.hpp"
-#include "context/entry_points.hpp"
-#include "context/window_record.hpp"
-#include "context/window_system.hpp"
+#include "context/DeviceContexts.hpp"
+#include "context/EglDisplay.hpp"
+#include "context/EntryPoints.hpp"
+#include "context/WindowRecord.hpp"
+#include "context/WindowSystem.hpp"
 
 namespace kivo::detail {
 
@@ -25,6 +25,7 @@ public:
 
     std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
+    bool RetainDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const PixelFormatDescriptor& request) override;
     bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
@@ -33,10 +34,8 @@ public:
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool SwapBuffers(std::intptr_t hdc) override;
     ProcAddress GetProcAddress(const char* name) override;
-
-    // An offscreen window is going away: frees its device contexts and its
-    // surface (a context current on it stays current without a surface).
-    void ForgetWindow(WindowRecord& window) noexcept;
+    // Offscreen windows: a context current on the surface stays current without one.
+    bool ForgetWindow(const NativeWindow& window) override;
 
     // What the tests and reports look at.
     std::size_t LiveDeviceContexts() const noexcept { return deviceContexts_.LiveCount(); }
@@ -57,6 +56,7 @@ private:
     };
 
     WindowRecord* RecordFor(const NativeWindow& window);
+    void ForgetOffscreen(WindowRecord& window) noexcept;
     const ContextFeatures& CurrentFeatures();
 
     DeviceContexts deviceContexts_;

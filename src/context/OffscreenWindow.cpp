@@ -1,7 +1,7 @@
 #include <stdexcept>
 
-#include "context/egl_window_system.hpp"
-#include "context/window_record.hpp"
+#include "context/WindowRecord.hpp"
+#include "context/WindowSystem.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo {
@@ -18,7 +18,7 @@ OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
 
 OffscreenWindow::~OffscreenWindow() {
     if (record_ != nullptr) {
-        detail::EglWindowSystem::Instance().ForgetWindow(*record_);
+        detail::CurrentWindowSystem().ForgetWindow(record_->window);
     }
 }
 
