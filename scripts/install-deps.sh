@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -17,7 +17,8 @@ packages_for() {
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 $(library_packages)" ;;
     test) echo "libgtest-dev googletest xvfb xauth" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
-    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev libpng-dev" ;;
+    corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;

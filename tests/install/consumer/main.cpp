@@ -1,5 +1,5 @@
 // Links against an installed (or added) kivo, touches each public header and
-// calls into the parts that use the library's private dependencies (libpng,
+// calls into the parts that use the library's private dependencies (zlib,
 // EGL and Xlib), so that a static link must bring them along.
 #include <kivo/Drawing.hpp>
 #include <kivo/GL.hpp>
