@@ -39,6 +39,8 @@ std::string HelpText() {
            "  --out PATH        PNG file for the last frame (default out/demo.png;\n"
            "                    in a window only saved when given)\n"
            "  --window          draw in an X11 window on $DISPLAY; Esc or closing it quits\n"
+           "  --hold            with --window and --frames: keep showing the last frame\n"
+           "                    until Esc or closing the window\n"
            "  --texture PATH    PNG texture to put on the torus (default: the demo's own)\n"
            "  --help            show this text\n";
 }
@@ -79,6 +81,8 @@ ParseResult ParseOptions(const std::vector<std::string_view>& args, std::string 
             o.help = true;
         } else if (name == "--window") {
             o.window = true;
+        } else if (name == "--hold") {
+            o.hold = true;
         } else if (name == "--size") {
             const auto x = value.find('x');
             auto w = ParseNumber(value.substr(0, x), 1, kMaxSide);
@@ -107,6 +111,9 @@ ParseResult ParseOptions(const std::vector<std::string_view>& args, std::string 
         } else {
             return fail("unexpected argument " + Quoted(name) + " (see --help)");
         }
+    }
+    if (o.hold && (!o.window || !o.frames)) {
+        return fail("--hold needs --window and --frames");
     }
     return result;
 }

@@ -18,6 +18,8 @@ struct Options {
     std::string out = "out/demo.png";
     bool outGiven = false;
     bool window = false;
+    // A window run with --frames keeps showing the last frame until it is closed.
+    bool hold = false;
     bool help = false;
     std::string texture;
 };

@@ -84,6 +84,30 @@ Events TakeEvents(Display* display, Window window, const CloseRequest& close, in
     return events;
 }
 
+// --hold: shows frame `frame` until a quit request, redrawing it (at the current
+// size) when the window is exposed. Waits for events without drawing in between.
+void HoldFrame(Display* display, Window window, const CloseRequest& close, Scene& scene,
+               std::int64_t frame, int& width, int& height, XEvent& expose) {
+    for (;;) {
+        XEvent next;
+        XPeekEvent(display, &next); // blocks until an event arrives
+        const Events events = TakeEvents(display, window, close, width, height, expose);
+        if (events.quit || events.destroyed) {
+            return;
+        }
+        if (events.width != 0) {
+            width = events.width;
+            height = events.height;
+            scene.Resize(width, height);
+        }
+        if (events.exposed) {
+            GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(expose));
+            scene.Draw(frame);
+            GL::SwapBuffers();
+        }
+    }
+}
+
 } // namespace
 
 int RunWindow(const Options& options) {
@@ -143,6 +167,9 @@ int RunWindow(const Options& options) {
         stats.Add(MillisecondsSince(frameStart));
         frameStart = std::chrono::steady_clock::now();
         if (last) {
+            if (options.hold && !events.quit) {
+                HoldFrame(display, window, close, scene, frame, width, height, expose);
+            }
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "context/DeviceContexts.hpp"
 
+#include <algorithm>
+
 namespace kivo::detail {
 
 namespace {
@@ -26,6 +28,7 @@ std::intptr_t DeviceContexts::Acquire(WindowRecord* window) {
         free_.pop_back();
     }
     slots_[index].window = window;
+    slots_[index].references = 1;
     return MakeHandle(index, slots_[index].generation);
 }
 
@@ -35,9 +38,20 @@ bool DeviceContexts::Release(std::intptr_t hdc) noexcept {
     }
     const auto index = static_cast<std::uint32_t>(IndexOf(hdc));
     Slot& slot = slots_[index];
+    if (--slot.references != 0) {
+        return true;
+    }
     slot.window = nullptr;
     ++slot.generation;
     free_.push_back(index); // capacity reserved in Acquire: never throws
+    return true;
+}
+
+bool DeviceContexts::Retain(std::intptr_t hdc) noexcept {
+    if (Find(hdc) == nullptr) {
+        return false;
+    }
+    ++slots_[IndexOf(hdc)].references;
     return true;
 }
 
@@ -56,6 +70,21 @@ WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
 void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         if (slots_[index].window == window && window != nullptr) {
+            slots_[index].references = 1;
+            Release(MakeHandle(index, slots_[index].generation));
+        }
+    }
+}
+
+bool DeviceContexts::Holds(const WindowRecord* window) const noexcept {
+    return window != nullptr && std::any_of(slots_.begin(), slots_.end(),
+                                            [window](const Slot& s) { return s.window == window; });
+}
+
+void DeviceContexts::Clear() noexcept {
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        if (slots_[index].window != nullptr) {
+            slots_[index].references = 1;
             Release(MakeHandle(index, slots_[index].generation));
         }
     }

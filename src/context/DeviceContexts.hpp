@@ -11,24 +11,32 @@ struct WindowRecord;
 
 // A table of live device contexts. A handle names a slot and the slot's
 // generation, so a released handle stays invalid even after its slot is reused.
-// Slots are reused: getting and releasing device contexts allocates only when
-// more are live at once than ever before.
+// A device context is freed with its last reference. Slots are reused: getting and releasing device
+// contexts allocates only when more are live at once than ever before.
 class DeviceContexts {
 public:
     // A new device context of `window` (never 0).
     std::intptr_t Acquire(WindowRecord* window);
-    // Frees a live device context; false for 0, an unknown or a released handle.
+    // Drops one reference to a live device context and frees it with the last one;
+    // false for 0, an unknown or a released handle.
     bool Release(std::intptr_t hdc) noexcept;
+    // One more reference to a live device context; false when it is not live.
+    bool Retain(std::intptr_t hdc) noexcept;
     // The window of a live device context, or null.
     WindowRecord* Find(std::intptr_t hdc) const noexcept;
     // Frees every device context of `window` (the window is going away).
     void ForgetWindow(const WindowRecord* window) noexcept;
+    // True when `window` has a live device context.
+    bool Holds(const WindowRecord* window) const noexcept;
+    // Frees every device context.
+    void Clear() noexcept;
     std::size_t LiveCount() const noexcept { return slots_.size() - free_.size(); }
 
 private:
     struct Slot {
         WindowRecord* window = nullptr;
         std::uint32_t generation = 0;
+        std::uint32_t references = 0;
     };
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;

@@ -14,6 +14,11 @@ namespace kivo::detail {
 CommandAddress gCommandTable[kCommandCount] = {};
 TableContext gTableContext;
 
+void ClearCommandTable() noexcept {
+    std::fill(std::begin(gCommandTable), std::end(gCommandTable), nullptr);
+    gTableContext = {};
+}
+
 const CommandInfo& CommandAt(std::size_t index) noexcept {
     return kCommands[index];
 }

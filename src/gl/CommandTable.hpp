@@ -18,6 +18,9 @@ using CommandAddress = void (*)();
 // The addresses, process-wide, written only by GL::GetProcAddress.
 extern CommandAddress gCommandTable[];
 
+// Nulls every address and forgets the context (GL::Shutdown).
+void ClearCommandTable() noexcept;
+
 // The registry row of the command at `index`, and the number of commands.
 const CommandInfo& CommandAt(std::size_t index) noexcept;
 std::size_t CommandCount() noexcept;

@@ -34,6 +34,20 @@ TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
     EXPECT_FALSE(table.Release(-1));
 }
 
+TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
+    DeviceContexts table;
+    WindowRecord a;
+    const std::intptr_t hdc = table.Acquire(&a);
+    EXPECT_TRUE(table.Retain(hdc));
+    EXPECT_TRUE(table.Release(hdc));
+    EXPECT_EQ(table.Find(hdc), &a);
+    EXPECT_TRUE(table.Release(hdc));
+    EXPECT_EQ(table.Find(hdc), nullptr);
+    EXPECT_FALSE(table.Retain(hdc));
+    EXPECT_FALSE(table.Retain(0));
+    EXPECT_EQ(table.LiveCount(), 0u);
+}
+
 TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     DeviceContexts table;
     WindowRecord a;
@@ -41,6 +55,7 @@ TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     const std::intptr_t a1 = table.Acquire(&a);
     const std::intptr_t b1 = table.Acquire(&b);
     const std::intptr_t a2 = table.Acquire(&a);
+    ASSERT_TRUE(table.Retain(a2));
     table.ForgetWindow(&a);
     EXPECT_EQ(table.Find(a1), nullptr);
     EXPECT_EQ(table.Find(a2), nullptr);

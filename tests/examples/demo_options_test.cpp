@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--frames", "99999999999999999999"}, "'99999999999999999999'"},
         BadCommandLine{{"--frames", "10", "--out"}, "--out needs a value"},
         BadCommandLine{{"--out", ""}, "--out needs a non-empty path"},
-        BadCommandLine{{"--window=yes"}, "--window takes no value"}),
+        BadCommandLine{{"--window=yes"}, "--window takes no value"},
+        BadCommandLine{{"--window", "--hold"}, "--hold needs --window and --frames"},
+        BadCommandLine{{"--frames", "3", "--hold"}, "--hold needs --window and --frames"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) {
         // "4_size_800": the case number and its arguments, letters and digits only.
         std::string name = std::to_string(info.index);

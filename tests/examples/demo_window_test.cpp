@@ -14,6 +14,7 @@
 // Xlib last: its macros (None, Bool, ...) would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace kivo::testing {
@@ -22,8 +23,17 @@ namespace {
 // A window run and a headless run of the same frames draw the same pixels on llvmpipe.
 constexpr int kChannelTolerance = 8;
 constexpr double kDifferingShare = 0.002;
+// The on-screen frame against the committed headless picture: the headless test's bounds.
+constexpr int kGoldenChannelTolerance = 24;
+constexpr double kGoldenDifferingShare = 0.01;
 
 const std::regex kSummary(R"(kivo_demo: (\d+) frames at (\d+)x(\d+), mean)");
+
+// Tests beside this one create and destroy windows all the time: a top-level window
+// found by XQueryTree may be gone by the next request. Such errors are not failures.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class DemoWindow : public ::testing::Test {
 public:
@@ -35,10 +45,12 @@ public:
         }
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "cannot open " << display;
+        previousHandler_ = XSetErrorHandler(&IgnoreXError);
     }
     void TearDown() override {
         if (display_ != nullptr) {
             XCloseDisplay(display_);
+            XSetErrorHandler(previousHandler_);
         }
     }
 
@@ -115,6 +127,37 @@ public:
         EXPECT_EQ(run.err, "");
     }
 
+    // What the X server shows in `window` (its top-left width x height pixels), read
+    // with XGetImage after an XSync. The screen has no alpha: it reads as opaque.
+    Picture Screenshot(Window window, int width, int height) {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return {};
+        }
+        Picture picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            while (mask != 0 && (mask & 1) == 0) {
+                mask >>= 1;
+                pixel >>= 1;
+            }
+            return static_cast<std::uint8_t>(pixel & mask);
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                std::uint8_t* out = &picture.bgra[(std::size_t(y) * width + x) * 4];
+                out[0] = channel(pixel, image->blue_mask);
+                out[1] = channel(pixel, image->green_mask);
+                out[2] = channel(pixel, image->red_mask);
+                out[3] = 255;
+            }
+        }
+        XDestroyImage(image);
+        return picture;
+    }
+
     // The headless picture of the first `frames` frames at `size`.
     Picture Headless(const std::string& size, const std::string& frames) {
         const std::string out = (dir_ / ("headless-" + size + "-" + frames + ".png")).string();
@@ -125,6 +168,7 @@ public:
     }
 
     Display* display_ = nullptr;
+    int (*previousHandler_)(Display*, XErrorEvent*) = nullptr;
     ScratchDir dir_;
 };
 
@@ -147,6 +191,38 @@ TEST_F(DemoWindow, DrawsTheSamePictureAsHeadless) {
     const PictureDifference difference =
         Compare(LoadPicture(out), Headless("200x150", "12"), kChannelTolerance);
     EXPECT_LE(difference.differingShare, kDifferingShare) << difference.Describe();
+}
+
+// What reaches the screen, not what the frame buffer held before presenting: the
+// window's pixels on the X server show the headless golden frame.
+TEST_F(DemoWindow, ShowsTheHeadlessGoldenFrameOnTheScreen) {
+    ChildProcess demo({kDemo, "--window", "--size", "160x120", "--frames", "30", "--hold"},
+                      dir_.Path());
+    const Window window = FindWindowOf(demo.Pid());
+    ASSERT_NE(window, 0u) << "the demo's window did not appear";
+    // Windows of tests running beside this one may cover it: keep its contents.
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = Always;
+    XChangeWindowAttributes(display_, window, CWBackingStore, &attributes);
+    XRaiseWindow(display_, window);
+
+    Picture golden = LoadPicture(SourceDir() / "tests/examples/data/demo-160x120-30.png");
+    for (std::size_t at = 3; at < golden.bgra.size(); at += 4) {
+        golden.bgra[at] = 255;
+    }
+    PictureDifference difference;
+    // The held frame is on the screen once the 30 frames are drawn: poll up to 30 s.
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        difference = Compare(Screenshot(window, 160, 120), golden, kGoldenChannelTolerance);
+        if (difference.differingShare <= kGoldenDifferingShare) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LE(difference.differingShare, kGoldenDifferingShare) << difference.Describe();
+    SendEscape(window);
+    const ChildExit run = demo.Wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 TEST_F(DemoWindow, ResizeUpdatesViewportAndProjection) {

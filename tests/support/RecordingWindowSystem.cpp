@@ -62,6 +62,11 @@ bool RecordingWindowSystem::ReleaseDC(std::intptr_t hdc) {
     return true;
 }
 
+bool RecordingWindowSystem::RetainDC(std::intptr_t hdc) {
+    calls.push_back("RetainDC(" + Text(hdc) + ")");
+    return true;
+}
+
 std::int32_t
 RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                          const detail::PixelFormatDescriptor& request) {
@@ -105,9 +110,18 @@ detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
     return &OfferedFunction;
 }
 
-bool RecordingWindowSystem::ForgetWindow(const NativeWindow&) {
-    calls.push_back("ForgetWindow");
-    return false;
+bool RecordingWindowSystem::DeleteContext(std::intptr_t hglrc) {
+    calls.push_back("DeleteContext(" + Text(hglrc) + ")");
+    return true;
+}
+
+bool RecordingWindowSystem::ForgetWindow(const NativeWindow&, bool releaseContext) {
+    calls.push_back(releaseContext ? "ForgetWindow(release)" : "ForgetWindow(keep)");
+    return true;
+}
+
+void RecordingWindowSystem::Shutdown() {
+    calls.push_back("Shutdown");
 }
 
 } // namespace kivo::testing
