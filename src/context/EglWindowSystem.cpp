@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "context/CurrentFeatures.hpp"
 #include "context/EglConfig.hpp"
 #include "context/X11Visual.hpp"
 
@@ -16,44 +17,8 @@ namespace {
 constexpr EGLint kCompatibilityAttributes[] = {
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
-constexpr std::uint32_t kGlVersion = 0x1F02;
-constexpr std::uint32_t kGlExtensions = 0x1F03;
-constexpr std::uint32_t kGlNumExtensions = 0x821D;
-using GetStringProc = const unsigned char* (*)(std::uint32_t name);
-using GetStringiProc = const unsigned char* (*)(std::uint32_t name, std::uint32_t index);
-using GetIntegervProc = void (*)(std::uint32_t pname, std::int32_t* data);
-
-const char* Text(const unsigned char* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
-// The version and extension names of the context current on this thread.
-ContextFeatures ReadCurrentFeatures() {
-    ContextFeatures features;
-    const auto getString = reinterpret_cast<GetStringProc>(eglGetProcAddress("glGetString"));
-    if (getString == nullptr) {
-        return features;
-    }
-    if (const unsigned char* version = getString(kGlVersion); version != nullptr) {
-        features.version = ParseGlVersion(Text(version));
-    }
-    features.extensions.push_back(' ');
-    const auto getStringi = reinterpret_cast<GetStringiProc>(eglGetProcAddress("glGetStringi"));
-    const auto getIntegerv = reinterpret_cast<GetIntegervProc>(eglGetProcAddress("glGetIntegerv"));
-    if (features.version >= 30 && getStringi != nullptr && getIntegerv != nullptr) {
-        std::int32_t count = 0;
-        getIntegerv(kGlNumExtensions, &count);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (const unsigned char* name =
-                    getStringi(kGlExtensions, static_cast<std::uint32_t>(i));
-                name != nullptr) {
-                features.extensions.append(Text(name)).push_back(' ');
-            }
-        }
-    } else if (const unsigned char* all = getString(kGlExtensions); all != nullptr) {
-        features.extensions.append(Text(all)).push_back(' ');
-    }
-    return features;
+ProcAddress LookUpEgl(const char* name) {
+    return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
@@ -71,6 +36,10 @@ EglWindowSystem& EglWindowSystem::Instance() {
     // Never destroyed: offscreen windows may outlive any static destructor order.
     static EglWindowSystem* const instance = new EglWindowSystem();
     return *instance;
+}
+
+WindowSystem& PlatformWindowSystem() {
+    return EglWindowSystem::Instance();
 }
 
 WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
@@ -216,7 +185,7 @@ bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
 const ContextFeatures& EglWindowSystem::CurrentFeatures() {
     const EGLContext current = eglGetCurrentContext();
     if (current != featuresContext_) {
-        features_ = ReadCurrentFeatures();
+        features_ = ReadCurrentFeatures(&LookUpEgl);
         featuresContext_ = current;
     }
     return features_;
