@@ -94,28 +94,34 @@ std::uint32_t BigEndian32(const std::uint8_t* at) {
            (std::uint32_t{at[2]} << 8) | std::uint32_t{at[3]};
 }
 
-// Whether the decoded image has alpha: an alpha channel (colour types 4 and 6)
-// or a tRNS chunk. `bytes` have passed the chunk walk, so every chunk is whole.
-bool HasAlpha(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kColourType = 8 + 8 + 9; // signature, IHDR header, width to depth
+// What the IHDR chunk and the chunks before the image data say. `bytes` have
+// passed the chunk walk, so every chunk is whole and IHDR comes first.
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool alpha = false; // an alpha channel (colour types 4 and 6) or a tRNS chunk
+};
+
+Header ReadHeader(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kIhdrData = 8 + 8; // signature, IHDR length and type
+    constexpr std::size_t kColourType = kIhdrData + 9;
+    Header header;
     if (bytes.size() <= kColourType) {
-        return false;
+        return header;
     }
-    if ((bytes[kColourType] & 4) != 0) {
-        return true;
-    }
-    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    header.width = BigEndian32(&bytes[kIhdrData]);
+    header.height = BigEndian32(&bytes[kIhdrData + 4]);
+    header.alpha = (bytes[kColourType] & 4) != 0;
+    for (std::size_t at = 8; !header.alpha && at + 8 <= bytes.size();) {
         const std::uint32_t length = BigEndian32(&bytes[at]);
         const char* type = reinterpret_cast<const char*>(&bytes[at + 4]);
-        if (std::memcmp(type, "tRNS", 4) == 0) {
-            return true;
-        }
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
-            return false; // tRNS comes before the image data
+            break; // tRNS comes before the image data
         }
+        header.alpha = std::memcmp(type, "tRNS", 4) == 0;
         at += std::size_t{12} + length;
     }
-    return false;
+    return header;
 }
 
 Bitmap DecodeBytes(std::span<const std::uint8_t> bytes, const char* operation,
@@ -124,6 +130,15 @@ Bitmap DecodeBytes(std::span<const std::uint8_t> bytes, const char* operation,
         Fail(operation, source, "no data");
     }
     if (const std::string problem = detail::PngStructureProblem(bytes); !problem.empty()) {
+        Fail(operation, source, problem);
+    }
+    // The size is checked from the header, before WIC allocates anything.
+    const Header header = ReadHeader(bytes);
+    const PixelFormat format =
+        header.alpha ? PixelFormat::Format32bppArgb : PixelFormat::Format24bppRgb;
+    if (const std::string problem =
+            detail::SizeLimitProblem(header.width, header.height, format, limits);
+        !problem.empty()) {
         Fail(operation, source, problem);
     }
     const Steps check{operation, source};
@@ -142,27 +157,26 @@ Bitmap DecodeBytes(std::span<const std::uint8_t> bytes, const char* operation,
     UINT width = 0;
     UINT height = 0;
     check("GetSize", frame->GetSize(&width, &height));
-
-    const bool alpha = HasAlpha(bytes);
-    const PixelFormat format = alpha ? PixelFormat::Format32bppArgb : PixelFormat::Format24bppRgb;
-    if (const std::string problem = detail::SizeLimitProblem(width, height, format, limits);
-        !problem.empty()) {
-        Fail(operation, source, problem);
+    if (width != header.width || height != header.height) {
+        Fail(operation, source, "the decoder's size differs from the IHDR chunk's");
     }
+    // Every source layout converts to 8-bit BGRA; alpha is then dropped where
+    // the file has none.
     Com<IWICBitmapSource> converted;
     check("WICConvertBitmapSource",
-          WICConvertBitmapSource(alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR,
-                                 frame.get(), converted.Out()));
+          WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.Out()));
+    const UINT stride = width * 4;
+    std::vector<std::uint8_t> bgra(std::size_t{stride} * height);
+    check("CopyPixels",
+          converted->CopyPixels(nullptr, stride, static_cast<UINT>(bgra.size()), bgra.data()));
     Bitmap bitmap(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), format,
                   limits);
     const BitmapData data =
         bitmap.LockBits({0, 0, bitmap.Width(), bitmap.Height()}, ImageLockMode::WriteOnly, format);
-    const HRESULT copied =
-        converted->CopyPixels(nullptr, static_cast<UINT>(data.Stride),
-                              static_cast<UINT>(data.Stride) * static_cast<UINT>(data.Height),
-                              static_cast<BYTE*>(data.Scan0));
+    detail::ConvertPixels(bgra.data(), stride, PixelFormat::Format32bppArgb,
+                          static_cast<std::uint8_t*>(data.Scan0), data.Stride, format,
+                          bitmap.Width(), bitmap.Height());
     bitmap.UnlockBits(data);
-    check("CopyPixels", copied);
     return bitmap;
 }
 

@@ -13,11 +13,16 @@
 namespace kivo::testing {
 namespace {
 
+// The child's output as the tests compare it: its text-mode "\r\n" line ends as "\n".
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string out = text.str();
+    for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) {
+        out.erase(at, 1);
+    }
+    return out;
 }
 
 [[noreturn]] void ThrowLastError(const char* what) {
