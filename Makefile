@@ -4,6 +4,8 @@
 #   make demo        render the demo headless into out/demo.png
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
+#                    and run the whole suite under Wine on a private Xvfb
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
 #   make lint        clang-tidy and cppcheck on src/ and include/
@@ -19,7 +21,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench test-asan fuzz lint format install clean
+.PHONY: all deps build test demo bench test-asan test-windows fuzz lint format install clean
 
 all: build
 
@@ -54,6 +56,13 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	@sh scripts/run-tests.sh build-asan
 
+test-windows:
+	@sh scripts/install-deps.sh windows
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-windows -j $(JOBS)
+	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows
+
 fuzz:
 	@sh scripts/install-deps.sh build sanitize
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_BUILD_FUZZ=ON \
@@ -73,4 +82,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench out
+	rm -rf $(BUILD) build-asan build-fuzz build-bench build-windows out
