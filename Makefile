@@ -6,11 +6,16 @@
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
+#   make test-bits   matrix and normal results of an -O3 -march=native build
+#                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
+#   make header-cost what including kivo costs, next to GLFW + glext.h + GLM
 #   make lint        clang-tidy and cppcheck on src/ and include/
 #   make format      clang-format every source file in place
 #   make install     install into PREFIX (default /usr/local)
+#   make package     libkivo0 and libkivo-dev .deb files (build-package/), checked by unpacking
+#   make docs        HTML API reference of the public headers (build-docs/html/), fails on warnings
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -21,7 +26,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench test-asan test-windows fuzz lint format install clean
+.PHONY: all deps build test demo bench header-cost test-asan test-bits test-windows fuzz lint format install package docs clean
 
 all: build
 
@@ -48,6 +53,10 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@sh scripts/run-bench.sh build-bench
 
+header-cost:
+	@sh scripts/install-deps.sh build bench
+	@sh bench/header_cost.sh .
+
 test-asan:
 	@sh scripts/install-deps.sh build test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_TEST_INSTALL=OFF \
@@ -62,6 +71,17 @@ test-windows:
 	    -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)
 	cmake --build build-windows -j $(JOBS)
 	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows
+
+# The user's flags at their most eager: wider vectors, FMA, contraction on.
+BITS_FLAGS := -O3 -march=native -ffp-contract=fast
+
+test-bits:
+	@sh scripts/install-deps.sh build test
+	cmake -S . -B build-bits -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_EXAMPLES=OFF \
+	    -DKIVO_TEST_INSTALL=OFF "-DCMAKE_CXX_FLAGS=$(BITS_FLAGS)" $(CMAKE_ARGS)
+	cmake --build build-bits -j $(JOBS) --target kivo_tests_bits kivo_tests_matrix
+	KIVO_SOURCE_DIR=$(CURDIR) build-bits/tests/kivo_tests_bits
+	build-bits/tests/kivo_tests_matrix --gtest_filter='MatrixKernels.*'
 
 fuzz:
 	@sh scripts/install-deps.sh build sanitize
@@ -81,5 +101,19 @@ format:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The packages install under /usr, so this build has its own directory.
+package: deps
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_WERROR=ON \
+	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+	@sh tests/install/check-package.sh build-package . build-package/package-check
+
+docs:
+	@sh scripts/install-deps.sh docs
+	@rm -rf build-docs && mkdir -p build-docs
+	KIVO_DOCS_OUT=build-docs doxygen docs/api/Doxyfile
+	@echo "API reference: build-docs/html/index.html"
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench build-windows out
+	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench build-package build-docs build-windows out

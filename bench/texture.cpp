@@ -1,18 +1,22 @@
 // Bitmap uploads and PNG decoding at 2048 x 2048:
 //   KIVO::TexImage2D of a 32bpp bitmap against glTexImage2D of the same bytes,
 //   the 24bpp conversion to the upload layout against memcpy of those bytes,
-//   and Bitmap::FromMemory of a PNG.
+//   and PNG decoding (Bitmap::FromMemory) and encoding (Bitmap::Save) against
+//   libpng's simplified API on the same bytes and pixels, with a summary of
+//   the ratios and file sizes at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
+#include <png.h>
 #include <unistd.h>
 
 #include "drawing/PixelConversion.hpp"
@@ -20,7 +24,6 @@
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "kivo/Window.hpp"
-#include "resources/UploadLayout.hpp"
 
 namespace {
 
@@ -135,17 +138,17 @@ void BM_Convert24To32(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t{d.Stride} * side);
 }
 
-// The conversion as the upload does it: with its temporary buffer.
-void BM_UploadPixels24(benchmark::State& state) {
+// The conversion as the upload does it: a lock in the 32-bit format, with its temporary buffer.
+void BM_Lock24As32(benchmark::State& state) {
     kivo::Bitmap bm = Picture(kivo::PixelFormat::Format24bppRgb);
-    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
     for (auto _ : state) {
-        const kivo::detail::UploadPixels pixels(d);
-        benchmark::DoNotOptimize(pixels.data());
+        const kivo::BitmapData d = bm.LockBits({0, 0, side, side}, kivo::ImageLockMode::ReadOnly,
+                                               kivo::PixelFormat::Format32bppArgb);
+        benchmark::DoNotOptimize(d.Scan0);
         benchmark::ClobberMemory();
+        bm.UnlockBits(d);
     }
-    bm.UnlockBits(d);
-    state.SetBytesProcessed(state.iterations() * std::int64_t{d.Stride} * side);
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bm.Stride()} * side);
 }
 
 // memcpy of the 24bpp bitmap's bytes: the bandwidth the conversion is measured against.
@@ -163,19 +166,46 @@ void BM_Memcpy24(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-std::vector<std::uint8_t> EncodedPicture(kivo::PixelFormat format) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("kivo-bench-" + std::to_string(::getpid()) + ".png");
-    Picture(format).Save(path);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    std::filesystem::remove(path);
+// The picture as libpng's simplified API writes it with its defaults: the
+// bytes both decoders read.
+std::vector<std::uint8_t> LibpngEncoded(kivo::PixelFormat format) {
+    kivo::Bitmap bm = Picture(format);
+    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format =
+        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, d.Scan0, d.Stride, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, d.Scan0, d.Stride, nullptr);
+    bytes.resize(size);
+    bm.UnlockBits(d);
     return bytes;
 }
 
-void PngDecode(benchmark::State& state, kivo::PixelFormat format) {
-    const std::vector<std::uint8_t> png = EncodedPicture(format);
+const std::vector<std::uint8_t>& Encoded(kivo::PixelFormat format) {
+    static const std::vector<std::uint8_t> rgb = LibpngEncoded(kivo::PixelFormat::Format24bppRgb);
+    static const std::vector<std::uint8_t> rgba = LibpngEncoded(kivo::PixelFormat::Format32bppArgb);
+    return format == kivo::PixelFormat::Format24bppRgb ? rgb : rgba;
+}
+
+// File sizes written by the encode benchmarks, for the summary.
+std::map<std::string, std::uintmax_t>& FileSizes() {
+    static std::map<std::string, std::uintmax_t> sizes;
+    return sizes;
+}
+
+std::string TempPng(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            ("kivo-bench-" + std::to_string(::getpid()) + "-" + name + ".png"))
+        .string();
+}
+
+void KivoDecode(benchmark::State& state, kivo::PixelFormat format) {
+    const std::vector<std::uint8_t>& png = Encoded(format);
     for (auto _ : state) {
         kivo::Bitmap bm = kivo::Bitmap::FromMemory(png);
         benchmark::DoNotOptimize(bm);
@@ -185,12 +215,131 @@ void PngDecode(benchmark::State& state, kivo::PixelFormat format) {
                             kivo::BytesPerPixel(format));
 }
 
-void BM_PngDecode_RGBA(benchmark::State& state) {
-    PngDecode(state, kivo::PixelFormat::Format32bppArgb);
+// libpng's simplified API into a bitmap of the same layout, as kivo decodes.
+void LibpngDecode(benchmark::State& state, kivo::PixelFormat format) {
+    const std::vector<std::uint8_t>& png = Encoded(format);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, png.data(), png.size());
+        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        const kivo::PixelFormat as =
+            alpha ? kivo::PixelFormat::Format32bppArgb : kivo::PixelFormat::Format24bppRgb;
+        image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+        kivo::Bitmap bm(static_cast<std::int32_t>(image.width),
+                        static_cast<std::int32_t>(image.height), as);
+        const kivo::BitmapData d =
+            bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::WriteOnly, as);
+        png_image_finish_read(&image, nullptr, d.Scan0, d.Stride, nullptr);
+        bm.UnlockBits(d);
+        png_image_free(&image);
+        benchmark::DoNotOptimize(bm);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{side} * side *
+                            kivo::BytesPerPixel(format));
 }
-void BM_PngDecode_RGB(benchmark::State& state) {
-    PngDecode(state, kivo::PixelFormat::Format24bppRgb);
+
+void KivoEncode(benchmark::State& state, kivo::PixelFormat format, const char* name) {
+    const kivo::Bitmap bm = Picture(format);
+    const std::string path = TempPng(name);
+    for (auto _ : state) {
+        bm.Save(path);
+    }
+    FileSizes()[name] = std::filesystem::file_size(path);
+    state.counters["png_bytes"] = static_cast<double>(FileSizes()[name]);
+    std::filesystem::remove(path);
 }
+
+// libpng's simplified API with its default settings, to a file as Save writes one.
+void LibpngEncode(benchmark::State& state, kivo::PixelFormat format, const char* name) {
+    kivo::Bitmap bm = Picture(format);
+    const std::string path = TempPng(name);
+    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = side;
+        image.height = side;
+        image.format =
+            format == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+        png_image_write_to_file(&image, path.c_str(), 0, d.Scan0, d.Stride, nullptr);
+    }
+    bm.UnlockBits(d);
+    FileSizes()[name] = std::filesystem::file_size(path);
+    state.counters["png_bytes"] = static_cast<double>(FileSizes()[name]);
+    std::filesystem::remove(path);
+}
+
+constexpr kivo::PixelFormat kRgb = kivo::PixelFormat::Format24bppRgb;
+constexpr kivo::PixelFormat kRgba = kivo::PixelFormat::Format32bppArgb;
+
+void BM_PngDecode_RGBA_Kivo(benchmark::State& s) {
+    KivoDecode(s, kRgba);
+}
+void BM_PngDecode_RGBA_Libpng(benchmark::State& s) {
+    LibpngDecode(s, kRgba);
+}
+void BM_PngDecode_RGB_Kivo(benchmark::State& s) {
+    KivoDecode(s, kRgb);
+}
+void BM_PngDecode_RGB_Libpng(benchmark::State& s) {
+    LibpngDecode(s, kRgb);
+}
+void BM_PngSave_RGBA_Kivo(benchmark::State& s) {
+    KivoEncode(s, kRgba, "RGBA_Kivo");
+}
+void BM_PngSave_RGBA_Libpng(benchmark::State& s) {
+    LibpngEncode(s, kRgba, "RGBA_Libpng");
+}
+void BM_PngSave_RGB_Kivo(benchmark::State& s) {
+    KivoEncode(s, kRgb, "RGB_Kivo");
+}
+void BM_PngSave_RGB_Libpng(benchmark::State& s) {
+    LibpngEncode(s, kRgb, "RGB_Libpng");
+}
+
+// The console table as usual, plus the median of each benchmark for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Libpng time / kivo time for each PNG case, and the file sizes.
+    void PrintSummary() const {
+        std::printf("\nPNG, 2048 x 2048, libpng simplified API / kivo (median times):\n");
+        for (const char* op : {"Decode", "Save"}) {
+            for (const char* kind : {"RGB", "RGBA"}) {
+                const std::string base = std::string("BM_Png") + op + "_" + kind;
+                const auto kivo = medians_.find(base + "_Kivo");
+                const auto libpng = medians_.find(base + "_Libpng");
+                if (kivo == medians_.end() || libpng == medians_.end()) {
+                    continue;
+                }
+                std::printf("  %-6s %-4s  kivo %8.2f ms  libpng %8.2f ms  ratio %.2fx", op, kind,
+                            kivo->second, libpng->second, libpng->second / kivo->second);
+                if (std::string(op) == "Save") {
+                    const double k = static_cast<double>(FileSizes()[std::string(kind) + "_Kivo"]);
+                    const double l =
+                        static_cast<double>(FileSizes()[std::string(kind) + "_Libpng"]);
+                    std::printf("  files %.0f / %.0f bytes (%+.1f%%)", k, l, (k / l - 1) * 100);
+                } else {
+                    std::printf("  file %zu bytes",
+                                Encoded(std::string(kind) == "RGB" ? kRgb : kRgba).size());
+                }
+                std::printf("\n");
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
 
 } // namespace
 
@@ -200,10 +349,16 @@ BENCHMARK(BM_KivoTexImage2D_1x1);
 BENCHMARK(BM_RawTexImage2D_1x1);
 BENCHMARK(BM_KivoTexImage2D_24bpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert24To32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadPixels24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lock24As32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngDecode_RGBA)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngDecode_RGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_RGBA_Kivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_RGBA_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_RGB_Kivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_RGB_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSave_RGBA_Kivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSave_RGBA_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSave_RGB_Kivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSave_RGB_Libpng)->Unit(benchmark::kMillisecond);
 
 // Runs in random interleaved order by default: uploads of the same size in a
 // fixed order otherwise favour whichever runs second. Flags given on the
@@ -216,7 +371,9 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
     benchmark::Shutdown();
     return 0;
 }

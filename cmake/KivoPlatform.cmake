@@ -4,19 +4,20 @@
 # Backend files are told apart by the start of their names, in src/ and tests/:
 #   Egl*, X11*, egl_*, x11_*      the EGL backend and X11 windows (Linux only)
 #   Wgl*, Win32*, wgl_*, win32_*  the WGL backend and Win32 windows (Windows only)
-#   BitmapPng*                    PNG through libpng (Linux only)
-#   BitmapWic*                    PNG through the Windows Imaging Component (Windows only)
-# Older tests that look at EGL itself are named in the second alternative.
+# Older files that use EGL, Xlib or POSIX calls are named in the second alternative.
 set(KIVO_LINUX_ONLY_PATTERN
-    "/(Egl|X11|egl_|x11_|BitmapPng)[^/]*$|/(ContextProbes|ChildProcess|config_choice_test|demo_window_test|device_context_test|entry_point_availability_test|headless_test)\\.")
-set(KIVO_WINDOWS_ONLY_PATTERN "/(Wgl|Win32|wgl_|win32_|BitmapWic)[^/]*$")
+    "/(Egl|X11|egl_|x11_)[^/]*$|/(BitmapFiles|ContextProbes|ChildProcess|config_choice_test|demo_window_test|device_context_test|entry_point_availability_test|failure_report_test|headless_test)\\.")
+set(KIVO_WINDOWS_ONLY_PATTERN "/(Wgl|Win32|wgl_|win32_)[^/]*$")
 
 if(WIN32)
   # opengl32 and glu32 export the OpenGL 1.1 and GLU functions; gdi32 and user32
-  # hold the pixel format, device context and window calls; windowscodecs and
-  # ole32 the PNG codec.
+  # hold the pixel format, device context and window calls; zlib (Debian:
+  # libz-mingw-w64-dev) serves the same PNG codec as on Linux.
+  find_package(ZLIB REQUIRED)
   set(KIVO_PUBLIC_LIBRARIES opengl32 glu32)
-  set(KIVO_PRIVATE_LIBRARIES gdi32 user32 windowscodecs ole32 uuid)
+  set(KIVO_PRIVATE_TARGETS gdi32 user32 ZLIB::ZLIB)
+  # What the tests use beside the library: WGL and GDI themselves.
+  set(KIVO_TEST_PLATFORM_LIBRARIES opengl32 gdi32 user32)
   set(KIVO_OTHER_PLATFORM_PATTERN ${KIVO_LINUX_ONLY_PATTERN})
 else()
   find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
@@ -24,9 +25,10 @@ else()
     message(FATAL_ERROR "GLU was not found (Debian: libglu1-mesa-dev)")
   endif()
   find_package(X11 REQUIRED)
-  find_package(PNG REQUIRED)
+  kivo_import_private_dependencies(KIVO_PRIVATE_TARGETS)
   set(KIVO_PUBLIC_LIBRARIES OpenGL::OpenGL OpenGL::GLU)
-  set(KIVO_PRIVATE_LIBRARIES OpenGL::EGL X11::X11 PNG::PNG)
+  # What the tests use beside the library: EGL and Xlib themselves.
+  set(KIVO_TEST_PLATFORM_LIBRARIES OpenGL::EGL X11::X11)
   set(KIVO_OTHER_PLATFORM_PATTERN ${KIVO_WINDOWS_ONLY_PATTERN})
 endif()
 

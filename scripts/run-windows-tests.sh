@@ -47,4 +47,6 @@ mkdir -p "$WINEPREFIX"
 "$server" -p
 "$loader" wineboot --init </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# Under load a Wine process has been seen failing to start at all (no output,
+# 0.01 s): such a test runs once more. A test that really fails fails twice.
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2

@@ -7,11 +7,12 @@
 // blue, green, red. A bitmap holds at most one lock at a time.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace kivo {
 
@@ -64,11 +65,29 @@ struct BitmapData {
 };
 
 // Largest image the constructor accepts and a PNG decode produces. The
-// defaults allow 16384 x 16384 pixels and 1 GiB of pixel memory.
+// defaults allow 16384 x 16384 pixels and 1 GiB of pixel memory. MaxFileBytes
+// caps the size of a file FromFile reads; 0 (the default) means what the pixel
+// limits can need: 16-bit RGBA samples of the largest image allowed, stored
+// uncompressed, plus 16 MiB of other chunks (about 2 GiB for the defaults).
 struct BitmapLimits {
     std::int32_t MaxWidth = 16384;
     std::int32_t MaxHeight = 16384;
     std::uint64_t MaxBytes = std::uint64_t{1} << 30;
+    std::uint64_t MaxFileBytes = 0;
+};
+
+// A path given as any string type with c_str(), std::filesystem::path included.
+template <class P>
+concept PathLike = requires(const P& path) {
+    { path.c_str() } -> std::convertible_to<const char*>;
+};
+
+// A path whose c_str() is wide (std::filesystem::path on Windows): passed on as
+// its string(), in the system's narrow encoding.
+template <class P>
+concept WidePathLike = requires(const P& path) {
+    { path.c_str() } -> std::convertible_to<const wchar_t*>;
+    { path.string() } -> std::convertible_to<std::string_view>;
 };
 
 class Bitmap {
@@ -87,22 +106,41 @@ public:
     Bitmap& operator=(const Bitmap&) = delete;
     ~Bitmap() = default;
 
-    // Decodes a PNG file. Images with an alpha channel (or transparency) become
-    // Format32bppArgb, the others Format24bppRgb; colours come out as 8-bit sRGB.
-    // Throws std::runtime_error with the file name and libpng's message for a
-    // file that cannot be read, is not PNG, is corrupt or truncated, or whose
-    // size is above `limits`. One allocation for the pixels, decoded in place.
-    static Bitmap FromFile(const std::filesystem::path& path, const BitmapLimits& limits = {});
+    // Decodes a PNG file to the file's own samples: no gamma, sRGB or ICC
+    // conversion; grey, palette and tRNS expanded; 16-bit samples rounded to 8
+    // bits, (v * 255 + 32895) >> 16; alpha straight. Images with an alpha
+    // channel or tRNS become Format32bppArgb, the others Format24bppRgb.
+    // Only a regular file within limits.MaxFileBytes is read (its signature
+    // first, then the rest); anything else, a file that is not PNG, corrupt or
+    // truncated, image data too short for the declared size, a size above
+    // `limits` or memory running out is a std::runtime_error naming the file.
+    // Allocates the file's bytes and the pixels (committed as rows decode).
+    static Bitmap FromFile(std::string_view path, const BitmapLimits& limits = {});
+    template <PathLike P>
+    static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
+        return FromFile(std::string_view(path.c_str()), limits);
+    }
+    template <WidePathLike P>
+    static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
+        return FromFile(std::string_view(path.string()), limits);
+    }
 
     // As FromFile, from PNG bytes in memory; never reads outside `bytes`.
     static Bitmap FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
 
     // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
-    // (premultiplied colours are divided back), RGB for the others. Throws
-    // std::runtime_error with the file name and libpng's message on failure.
-    // Formats other than Format24bppRgb and Format32bppArgb go through one
-    // temporary copy.
-    void Save(const std::filesystem::path& path) const;
+    // (premultiplied colours are divided back), RGB for the others; zlib level
+    // 2 with every row Sub-filtered. Throws std::runtime_error naming the file
+    // on failure (and removes what was written). Converts one row at a time.
+    void Save(std::string_view path) const;
+    template <PathLike P>
+    void Save(const P& path) const {
+        Save(std::string_view(path.c_str()));
+    }
+    template <WidePathLike P>
+    void Save(const P& path) const {
+        Save(std::string_view(path.string()));
+    }
 
     std::int32_t Width() const noexcept { return width_; }
     std::int32_t Height() const noexcept { return height_; }
@@ -131,7 +169,11 @@ private:
     std::int32_t height_ = 0;
     std::int32_t stride_ = 0;
     kivo::PixelFormat format_ = kivo::PixelFormat::Format32bppArgb;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    // calloc'd, so the pages of a large bitmap are committed only when written.
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const noexcept;
+    };
+    std::unique_ptr<std::uint8_t[], FreeBytes> pixels_;
 
     // The current lock (Scan0 null when unlocked) and what UnlockBits needs.
     BitmapData lock_;

@@ -1,5 +1,6 @@
 #include "context/CurrentFeatures.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kivo::detail {
@@ -16,6 +17,17 @@ using GetIntegervProc = void (*)(std::uint32_t pname, std::int32_t* data);
 const char* Text(const unsigned char* text) {
     return reinterpret_cast<const char*>(text);
 }
+
+// Bumped whenever a context is deleted.
+std::atomic<std::uint64_t> contextsDeleted{0};
+
+// The features of the context that was current at this thread's last lookup.
+struct FeaturesCache {
+    const void* context = nullptr;
+    std::uint64_t deleted = 0;
+    ContextFeatures features;
+};
+thread_local FeaturesCache featuresCache;
 
 } // namespace
 
@@ -45,6 +57,20 @@ ContextFeatures ReadCurrentFeatures(FunctionLookup lookUp) {
         features.extensions.append(Text(all)).push_back(' ');
     }
     return features;
+}
+
+const ContextFeatures& CurrentContextFeatures(const void* current, FunctionLookup lookUp) {
+    const std::uint64_t deleted = contextsDeleted.load();
+    if (current != featuresCache.context || deleted != featuresCache.deleted) {
+        featuresCache.features = ReadCurrentFeatures(lookUp);
+        featuresCache.context = current;
+        featuresCache.deleted = deleted;
+    }
+    return featuresCache.features;
+}
+
+void NoteContextDeleted() noexcept {
+    contextsDeleted.fetch_add(1);
 }
 
 } // namespace kivo::detail

@@ -15,4 +15,12 @@ using FunctionLookup = ProcAddress (*)(const char* name);
 // empty result (version 0, no extensions) when glGetString cannot be found.
 ContextFeatures ReadCurrentFeatures(FunctionLookup lookUp);
 
+// What the context `current` (the one current on this thread) offers, read with
+// `lookUp` and kept per thread: read again only when another context is current,
+// or when a context was deleted since (a new one may reuse its address).
+const ContextFeatures& CurrentContextFeatures(const void* current, FunctionLookup lookUp);
+
+// A context was deleted: no thread answers from what it read before.
+void NoteContextDeleted() noexcept;
+
 } // namespace kivo::detail

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "context/CurrentFeatures.hpp"
+#include "context/LastError.hpp"
 #include "context/WglExtensions.hpp"
 #include "context/WglOffscreen.hpp"
 #include "kivo/detail/GL11.hpp"
@@ -35,6 +37,23 @@ ProcAddress LookUpWglOrOpenGL32(const char* name) {
     static const HMODULE opengl32 = GetModuleHandleA("opengl32.dll");
     return opengl32 != nullptr ? reinterpret_cast<ProcAddress>(::GetProcAddress(opengl32, name))
                                : nullptr;
+}
+
+// "<call> failed (error N: <system text>)" for the calling thread's last error.
+void ReportSystemFailure(const char* call) {
+    const DWORD code = GetLastError();
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, sizeof text, nullptr);
+    std::string cause = std::string(call) + " failed (error " + std::to_string(code);
+    std::string_view message(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.remove_suffix(1);
+    }
+    if (!message.empty()) {
+        cause.append(": ").append(message);
+    }
+    ReportFailure(cause + ")");
 }
 
 } // namespace
@@ -77,7 +96,11 @@ std::intptr_t WglWindowSystem::GetDC(const NativeWindow& window) {
     const std::lock_guard lock(mutex_);
     if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
         if (!MakeOffscreenHelper(*offscreen)) {
+            ReportSystemFailure("CreateWindowEx (the offscreen window's helper)");
             return 0;
+        }
+        if (std::find(offscreens_.begin(), offscreens_.end(), offscreen) == offscreens_.end()) {
+            offscreens_.push_back(offscreen);
         }
         // Once the pixel format is set, drawing goes to the pbuffer.
         const std::intptr_t hdc =
@@ -85,10 +108,12 @@ std::intptr_t WglWindowSystem::GetDC(const NativeWindow& window) {
         return AddReference(hdc, nullptr, offscreen);
     }
     if (window.hwnd() == nullptr) {
+        ReportFailure("the window handle names no Win32 window");
         return 0;
     }
     const HDC hdc = ::GetDC(window.hwnd());
     if (hdc == nullptr) {
+        ReportSystemFailure("GetDC");
         return 0;
     }
     return AddReference(reinterpret_cast<std::intptr_t>(hdc), window.hwnd(), nullptr);
@@ -133,26 +158,43 @@ bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
             // A window keeps the format it was given first (and its one pbuffer).
             return offscreen->format == format;
         }
-        return hdc == offscreen->helperDc && MakeOffscreenPbuffer(*offscreen, format, request);
+        if (hdc != offscreen->helperDc || !MakeOffscreenPbuffer(*offscreen, format, request)) {
+            ReportFailure("no WGL_ARB_pbuffer surface could be made with pixel format " +
+                          std::to_string(format));
+            return false;
+        }
+        return true;
     }
-    return ::SetPixelFormat(Dc(hdc), format, Descriptor(request)) != FALSE;
+    if (::SetPixelFormat(Dc(hdc), format, Descriptor(request)) == FALSE) {
+        ReportSystemFailure("SetPixelFormat");
+        return false;
+    }
+    return true;
 }
 
 std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
     std::intptr_t target = hdc;
-    {
-        const std::lock_guard lock(mutex_);
-        if (const WindowRecord* offscreen = OffscreenOf(hdc);
-            offscreen != nullptr && offscreen->pbufferDc != 0) {
-            target = offscreen->pbufferDc;
-        }
+    if (const WindowRecord* offscreen = OffscreenOf(hdc);
+        offscreen != nullptr && offscreen->pbufferDc != 0) {
+        target = offscreen->pbufferDc;
     }
-    return reinterpret_cast<std::intptr_t>(wglCreateContext(Dc(target)));
+    const HGLRC context = wglCreateContext(Dc(target));
+    if (context == nullptr) {
+        ReportSystemFailure("wglCreateContext");
+        return 0;
+    }
+    contexts_.push_back(reinterpret_cast<std::intptr_t>(context));
+    return contexts_.back();
 }
 
 bool WglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
-    return wglMakeCurrent(Dc(hdc), reinterpret_cast<HGLRC>(hglrc)) != FALSE;
+    if (wglMakeCurrent(Dc(hdc), reinterpret_cast<HGLRC>(hglrc)) == FALSE) {
+        ReportSystemFailure("wglMakeCurrent");
+        return false;
+    }
+    return true;
 }
 
 bool WglWindowSystem::SwapBuffers(std::intptr_t hdc) {
@@ -170,16 +212,11 @@ bool WglWindowSystem::SwapBuffers(std::intptr_t hdc) {
         }
         return true;
     }
-    return ::SwapBuffers(Dc(hdc)) != FALSE;
-}
-
-const ContextFeatures& WglWindowSystem::CurrentFeatures() {
-    void* const current = wglGetCurrentContext();
-    if (current != featuresContext_) {
-        features_ = ReadCurrentFeatures(&LookUpWglOrOpenGL32);
-        featuresContext_ = current;
+    if (::SwapBuffers(Dc(hdc)) == FALSE) {
+        ReportSystemFailure("SwapBuffers");
+        return false;
     }
-    return features_;
+    return true;
 }
 
 ProcAddress WglWindowSystem::GetProcAddress(const char* name) {
@@ -194,22 +231,37 @@ ProcAddress WglWindowSystem::GetProcAddress(const char* name) {
     // a function that the context's version and extensions do not offer.
     const EntryPointRow* row = FindEntryPoint(std::string_view(name));
     if (row != nullptr) {
-        const std::lock_guard lock(mutex_);
-        if (!Offers(CurrentFeatures(), *row)) {
+        if (!Offers(CurrentContextFeatures(wglGetCurrentContext(), &LookUpWglOrOpenGL32), *row)) {
             return nullptr;
         }
     }
     return found;
 }
 
-bool WglWindowSystem::ForgetWindow(const NativeWindow& window) {
+bool WglWindowSystem::DeleteContext(std::intptr_t hglrc) {
     const std::lock_guard lock(mutex_);
+    const auto held = std::find(contexts_.begin(), contexts_.end(), hglrc);
+    if (held == contexts_.end()) {
+        return false;
+    }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
+    const auto context = reinterpret_cast<HGLRC>(hglrc);
+    if (wglGetCurrentContext() == context) {
+        wglMakeCurrent(nullptr, nullptr);
+    }
+    wglDeleteContext(context);
+    contexts_.erase(held);
+    NoteContextDeleted();
+    return true;
+}
+
+bool WglWindowSystem::FreeWindow(const NativeWindow& window, bool all) noexcept {
     bool held = false;
     for (auto at = deviceContexts_.begin(); at != deviceContexts_.end();) {
-        const bool ofWindow = window.offscreen() != nullptr
-                                  ? at->offscreen == window.offscreen()
-                                  : at->offscreen == nullptr && at->hwnd == window.hwnd();
-        if (!ofWindow || window.isNone()) {
+        const bool ofWindow = all || (window.offscreen() != nullptr
+                                          ? at->offscreen == window.offscreen()
+                                          : at->offscreen == nullptr && at->hwnd == window.hwnd());
+        if (!ofWindow) {
             ++at;
             continue;
         }
@@ -219,11 +271,44 @@ bool WglWindowSystem::ForgetWindow(const NativeWindow& window) {
         held = true;
         at = deviceContexts_.erase(at);
     }
-    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
-        held = held || offscreen->helper != nullptr;
-        FreeOffscreen(*offscreen);
+    for (auto at = offscreens_.begin(); at != offscreens_.end();) {
+        if (!all && *at != window.offscreen()) {
+            ++at;
+            continue;
+        }
+        held = true;
+        FreeOffscreen(**at);
+        at = offscreens_.erase(at);
     }
     return held;
+}
+
+bool WglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseContext) {
+    const std::lock_guard lock(mutex_);
+    if (window.isNone()) {
+        return false;
+    }
+    // WGL has no context without a surface: one drawing into an offscreen
+    // window's pbuffer is released with it, whatever `releaseContext` says. A
+    // Win32 window stays the application's, and so does a context on it unless
+    // it is to be released.
+    if (releaseContext && window.hwnd() != nullptr && wglGetCurrentDC() != nullptr &&
+        WindowFromDC(wglGetCurrentDC()) == window.hwnd()) {
+        wglMakeCurrent(nullptr, nullptr);
+    }
+    return FreeWindow(window, false);
+}
+
+void WglWindowSystem::Shutdown() {
+    const std::lock_guard lock(mutex_);
+    wglMakeCurrent(nullptr, nullptr);
+    for (const std::intptr_t context : contexts_) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
+        wglDeleteContext(reinterpret_cast<HGLRC>(context));
+        NoteContextDeleted();
+    }
+    contexts_.clear();
+    FreeWindow(NativeWindow{}, true);
 }
 
 std::size_t WglWindowSystem::LiveDeviceContexts() const {

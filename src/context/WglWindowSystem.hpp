@@ -25,7 +25,6 @@ public:
 
     std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
-    bool RetainDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const PixelFormatDescriptor& request) override;
     bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
@@ -34,7 +33,10 @@ public:
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool SwapBuffers(std::intptr_t hdc) override;
     ProcAddress GetProcAddress(const char* name) override;
-    bool ForgetWindow(const NativeWindow& window) override;
+    bool RetainDC(std::intptr_t hdc) override;
+    bool DeleteContext(std::intptr_t hglrc) override;
+    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
+    void Shutdown() override;
 
     // What the tests look at: the device contexts handed out and not yet given back.
     std::size_t LiveDeviceContexts() const;
@@ -53,14 +55,14 @@ private:
     DeviceContext* Find(std::intptr_t hdc);
     WindowRecord* OffscreenOf(std::intptr_t hdc);
     std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WindowRecord* offscreen);
-    const ContextFeatures& CurrentFeatures();
+    // Frees the device contexts of `window` (all of them when it names none),
+    // and an offscreen window's pbuffer and helper.
+    bool FreeWindow(const NativeWindow& window, bool all) noexcept;
 
     mutable std::mutex mutex_;
     std::vector<DeviceContext> deviceContexts_;
-
-    // The features of the context that was current at the last lookup.
-    void* featuresContext_ = nullptr;
-    ContextFeatures features_;
+    std::vector<std::intptr_t> contexts_;   // made by CreateContext, not yet deleted
+    std::vector<WindowRecord*> offscreens_; // offscreen windows with a helper
 };
 
 } // namespace kivo::detail

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -47,8 +49,15 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height, kivo::PixelFormat format
     height_ = height;
     stride_ = static_cast<std::int32_t>(detail::StrideFor(width, format));
     format_ = format;
-    pixels_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(stride_) *
-                                               static_cast<std::size_t>(height_));
+    pixels_.reset(static_cast<std::uint8_t*>(
+        std::calloc(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 1)));
+    if (!pixels_) {
+        throw std::bad_alloc();
+    }
+}
+
+void Bitmap::FreeBytes::operator()(std::uint8_t* bytes) const noexcept {
+    std::free(bytes);
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept

@@ -1,5 +1,6 @@
 #include "drawing/BitmapSize.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "drawing/PixelConversion.hpp"
@@ -25,6 +26,20 @@ std::string SizeLimitProblem(std::uint64_t width, std::uint64_t height, PixelFor
                " bytes, above the limit of " + std::to_string(limits.MaxBytes);
     }
     return {};
+}
+
+std::uint64_t FileSizeLimit(const BitmapLimits& limits) noexcept {
+    if (limits.MaxFileBytes != 0) {
+        return limits.MaxFileBytes;
+    }
+    const auto width = static_cast<std::uint64_t>(std::max(limits.MaxWidth, 0));
+    const auto height = static_cast<std::uint64_t>(std::max(limits.MaxHeight, 0));
+    // Every bitmap pixel takes at least 3 bytes.
+    const std::uint64_t pixels = std::min(width * height, limits.MaxBytes / 3);
+    const std::uint64_t scanlines = pixels * 8 + height;
+    // A stored block adds 5 bytes per 65535; the zlib header and checksum 6.
+    const std::uint64_t stored = scanlines + 5 * (scanlines / 65535 + 1) + 6;
+    return stored + (std::uint64_t{16} << 20);
 }
 
 } // namespace kivo::detail

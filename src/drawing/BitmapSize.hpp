@@ -13,4 +13,9 @@ namespace kivo::detail {
 std::string SizeLimitProblem(std::uint64_t width, std::uint64_t height, PixelFormat format,
                              const BitmapLimits& limits);
 
+// limits.MaxFileBytes, or when that is 0 the largest file the pixel limits can
+// need: 16-bit RGBA scanlines of the largest image allowed in stored deflate
+// blocks, plus 16 MiB for the other chunks.
+std::uint64_t FileSizeLimit(const BitmapLimits& limits) noexcept;
+
 } // namespace kivo::detail

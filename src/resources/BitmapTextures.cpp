@@ -2,20 +2,26 @@
 #include "kivo/KIVO.hpp"
 #include "resources/GL11Pixels.hpp"
 #include "resources/PixelStore.hpp"
-#include "resources/UploadLayout.hpp"
 
 namespace kivo {
 namespace {
 
-// KIVO::LockBits for the span of one upload: unlocked whatever the upload does.
-class ScopedLock {
+// A read-only lock of the whole bitmap in the upload layout, for the span of
+// one upload: unlocked whatever the upload does. 32-bit bitmaps are locked in
+// their own format (their rows are width x 4 bytes, nothing is copied); a
+// 24-bit one is locked as Format32bppArgb, one converted copy with alpha 255.
+class UploadLock {
 public:
-    explicit ScopedLock(Bitmap& bm) : bm_(bm), data_(KIVO::LockBits(bm)) {}
-    ~ScopedLock() { bm_.UnlockBits(data_); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
+    explicit UploadLock(Bitmap& bm)
+        : bm_(bm),
+          data_(bm.LockBits({0, 0, bm.Width(), bm.Height()}, ImageLockMode::ReadOnly,
+                            BytesPerPixel(bm.PixelFormat()) == 4 ? bm.PixelFormat()
+                                                                 : PixelFormat::Format32bppArgb)) {}
+    ~UploadLock() { bm_.UnlockBits(data_); }
+    UploadLock(const UploadLock&) = delete;
+    UploadLock& operator=(const UploadLock&) = delete;
 
-    const BitmapData& data() const noexcept { return data_; }
+    const void* pixels() const noexcept { return data_.Scan0; }
 
 private:
     Bitmap& bm_;
@@ -29,21 +35,19 @@ BitmapData KIVO::LockBits(Bitmap& bm) {
 }
 
 void KIVO::TexImage2D(Bitmap& bm) {
-    const ScopedLock locked(bm);
-    const detail::UploadPixels pixels(locked.data());
+    const UploadLock locked(bm);
     const detail::PixelStoreGuard store(detail::PixelStoreGuard::Direction::Unpack,
                                         "KIVO::TexImage2D");
     detail::gl11::glTexImage2D(GL::TEXTURE_2D, 0, static_cast<std::int32_t>(GL::RGBA), bm.Width(),
-                               bm.Height(), 0, GL::BGRA_EXT, GL::UNSIGNED_BYTE, pixels.data());
+                               bm.Height(), 0, GL::BGRA_EXT, GL::UNSIGNED_BYTE, locked.pixels());
 }
 
 void KIVO::TexSubImage2D(std::int32_t x, std::int32_t y, Bitmap& bm) {
-    const ScopedLock locked(bm);
-    const detail::UploadPixels pixels(locked.data());
+    const UploadLock locked(bm);
     const detail::PixelStoreGuard store(detail::PixelStoreGuard::Direction::Unpack,
                                         "KIVO::TexSubImage2D");
     detail::gl11::glTexSubImage2D(GL::TEXTURE_2D, 0, x, y, bm.Width(), bm.Height(), GL::BGRA_EXT,
-                                  GL::UNSIGNED_BYTE, pixels.data());
+                                  GL::UNSIGNED_BYTE, locked.pixels());
 }
 
 void KIVO::TexParameterFilter(std::int32_t param) {

@@ -1,15 +1,33 @@
-// Links against the installed library and touches each public header.
+// Links against an installed (or added) kivo, touches each public header and
+// calls into the parts that use the library's private dependencies (zlib,
+// EGL and Xlib), so that a static link must bring them along.
 #include <kivo/Drawing.hpp>
 #include <kivo/GL.hpp>
 #include <kivo/KIVO.hpp>
 #include <kivo/Numerics.hpp>
 #include <kivo/Window.hpp>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 
 int main() {
     // Every entry point starts null, and MissingEntryPoint comes from the library.
     const kivo::MissingEntryPoint missing("GL::UseProgram", "glUseProgram");
     std::puts(missing.what());
-    return kivo::GL::glUseProgram == nullptr && kivo::GL::TEXTURE_2D == 0x0DE1 ? 0 : 1;
+
+    // Bytes that are no PNG are refused by the decoder.
+    const std::array<std::uint8_t, 8> notPng{1, 2, 3, 4, 5, 6, 7, 8};
+    bool refused = false;
+    try {
+        kivo::Bitmap::FromMemory(notPng);
+    } catch (const std::runtime_error&) {
+        refused = true;
+    }
+
+    // A headless window comes and goes through the window-system layer.
+    { const kivo::OffscreenWindow window(4, 4); }
+
+    return refused && kivo::GL::glUseProgram == nullptr && kivo::GL::TEXTURE_2D == 0x0DE1 ? 0 : 1;
 }

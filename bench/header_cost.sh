@@ -1,0 +1,59 @@
+#!/bin/sh
+# What including kivo costs a user's translation unit, next to the usual peer
+# stack: GLFW with <GL/glext.h> and GLM's mat4 and clip-space functions.
+# Prints, for each file, the lines the preprocessor gives (`-E`, line markers
+# included) and the median wall time of five -O0 compiles to an object file.
+# Usage: bench/header_cost.sh [SOURCE_DIR]   (CXX picks the compiler, default c++)
+set -eu
+source=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+cxx=${CXX:-c++}
+flags="-std=c++20 -O0 -I$source/include"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cat >"$scratch/kivo.cpp" <<'EOF'
+#include <kivo/GL.hpp>
+#include <kivo/KIVO.hpp>
+EOF
+cat >"$scratch/peers.cpp" <<'EOF'
+#include <GLFW/glfw3.h>
+#include <GL/glext.h>
+#include <glm/mat4x4.hpp>
+#include <glm/ext/matrix_clip_space.hpp>
+EOF
+
+# One -O0 compile to an object file; prints its wall time in nanoseconds.
+compile_ns() {
+    start=$(date +%s%N)
+    # shellcheck disable=SC2086
+    $cxx $flags -c "$scratch/$1.cpp" -o "$scratch/$1.o"
+    end=$(date +%s%N)
+    echo $((end - start))
+}
+
+# The two files take turns, so load on a shared machine falls on both alike.
+for _ in 1 2 3 4 5; do
+    for name in kivo peers; do
+        compile_ns $name >>"$scratch/$name.times"
+    done
+done
+
+# Median of the five times, in seconds with two decimals.
+median() {
+    sort -n "$scratch/$1.times" | sed -n 3p | awk '{ printf "%.2f", $1 / 1e9 }'
+}
+
+printf '%-26s %10s %12s\n' "translation unit" "lines" "compile (s)"
+for name in kivo peers; do
+    # shellcheck disable=SC2086
+    lines=$($cxx $flags -E "$scratch/$name.cpp" | wc -l)
+    echo "$lines" >"$scratch/$name.lines"
+    case $name in
+    kivo) label="kivo GL.hpp + KIVO.hpp" ;;
+    peers) label="GLFW + glext.h + GLM" ;;
+    esac
+    printf '%-26s %10d %12s\n' "$label" "$lines" "$(median $name)"
+done
+printf 'goal: kivo at most 50000 lines (%s) and no slower than the peers (%s)\n' \
+    "$([ "$(cat "$scratch/kivo.lines")" -le 50000 ] && echo met || echo missed)" \
+    "$(awk -v k="$(median kivo)" -v p="$(median peers)" 'BEGIN { print (k <= p ? "met" : "missed") }')"

@@ -1,0 +1,44 @@
+# The libraries kivo depends on, each named once as
+#   pkg-config module | Debian run-time package | Debian development package.
+# The build, the pkg-config file, the CMake package and the Debian packages all
+# take their names from here.
+
+# Called by name from the public headers (the OpenGL 1.1 functions and GLU):
+# every program that uses kivo links them.
+set(KIVO_PUBLIC_DEPENDENCIES
+    "opengl|libopengl0|libopengl-dev"
+    "glu|libglu1-mesa|libglu1-mesa-dev")
+
+# Used only inside the library: a program links them itself only with the
+# static library.
+set(KIVO_PRIVATE_DEPENDENCIES
+    "egl|libegl1|libegl-dev"
+    "x11|libx11-6|libx11-dev"
+    "zlib|zlib1g|zlib1g-dev")
+
+# kivo_dependency_field(OUT INDEX ENTRY...): field INDEX (0 module, 1 run-time
+# package, 2 development package) of each entry, as a list.
+function(kivo_dependency_field out index)
+  set(fields)
+  foreach(entry ${ARGN})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry ${index} field)
+    list(APPEND fields ${field})
+  endforeach()
+  set(${out} ${fields} PARENT_SCOPE)
+endfunction()
+
+# kivo_import_private_dependencies(OUT): finds the private dependencies through
+# pkg-config and sets OUT to their imported targets.
+function(kivo_import_private_dependencies out)
+  find_package(PkgConfig REQUIRED QUIET)
+  kivo_dependency_field(modules 0 ${KIVO_PRIVATE_DEPENDENCIES})
+  set(targets)
+  foreach(module ${modules})
+    if(NOT TARGET PkgConfig::kivo_${module})
+      pkg_check_modules(kivo_${module} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${module})
+    endif()
+    list(APPEND targets PkgConfig::kivo_${module})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,137 @@
+// Bitmap's PNG input and output: the file checks, then the codec.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "drawing/BitmapSize.hpp"
+#include "drawing/PngChunks.hpp"
+#include "drawing/PngCodec.hpp"
+#include "kivo/Drawing.hpp"
+
+namespace kivo {
+namespace {
+
+constexpr const char* kFromFile = "Bitmap::FromFile()";
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw std::runtime_error(std::string(kFromFile) + ": " + path + ": " + what);
+}
+
+// A file descriptor that is always closed.
+class File {
+public:
+    explicit File(const std::string& path)
+        // Non-blocking, so that opening a FIFO without a writer returns at once.
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
+    ~File() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    int fd() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+const char* KindOf(mode_t mode) noexcept {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+// Reads up to `size` bytes at offset `done` onwards; returns the bytes read in all.
+std::size_t ReadInto(int fd, std::uint8_t* to, std::size_t size, std::size_t done,
+                     const std::string& path) {
+    while (done < size) {
+        const ssize_t got = ::read(fd, to + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(path, std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// The bytes of a regular PNG file within the limit, read after its signature checks out.
+std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits) {
+    const File file(path);
+    if (file.fd() < 0) {
+        Fail(path, std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        Fail(path, std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Fail(path, std::string("cannot be read as an image: it is ") + KindOf(info.st_mode));
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t limit = detail::FileSizeLimit(limits);
+    if (size > limit) {
+        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
+                       std::to_string(limit) + " bytes");
+    }
+    std::uint8_t signature[sizeof detail::kPngSignature];
+    const std::size_t head = ReadInto(file.fd(), signature, sizeof signature, 0, path);
+    if (!detail::HasPngSignature({signature, head})) {
+        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
+    }
+    std::copy(signature, signature + head, bytes.begin());
+    bytes.resize(ReadInto(file.fd(), bytes.data(), bytes.size(), head, path));
+    return bytes;
+}
+
+} // namespace
+
+Bitmap Bitmap::FromFile(std::string_view path, const BitmapLimits& limits) {
+    const std::string name(path);
+    return detail::DecodePng(ReadPngFile(name, limits), limits, kFromFile, name);
+}
+
+Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
+    return detail::DecodePng(bytes, limits, "Bitmap::FromMemory()", "PNG data in memory");
+}
+
+void Bitmap::Save(std::string_view path) const {
+    if (!pixels_) {
+        throw std::logic_error("Bitmap::Save(): the bitmap holds no pixels (it was moved from)");
+    }
+    const BitmapData own{width_, height_, stride_, format_, pixels_.get()};
+    detail::EncodePng(*this, own, std::string(path).c_str());
+}
+
+} // namespace kivo

@@ -1,0 +1,133 @@
+#include "drawing/PngFilters.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kivo::detail {
+namespace {
+
+void UnfilterSub(std::uint8_t* row, std::size_t length, std::size_t bpp) noexcept {
+    std::size_t i = bpp;
+#if defined(__SSE2__)
+    // A running sum over pixels: within a block of four pixels, add the block
+    // shifted by one and by two pixels, then the last pixel of the block before.
+    if (bpp == 4) {
+        __m128i carry = _mm_setzero_si128();
+        for (i = 0; i + 16 <= length; i += 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+            x = _mm_add_epi8(x, carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+            carry = _mm_shuffle_epi32(x, 0xFF);
+        }
+        i = std::max<std::size_t>(i, bpp);
+    } else if (bpp == 3) {
+        // Four pixels in the low 12 bytes of each block; only those 12 are stored
+        // (the top 4 are the next block's input). Reads up to 4 bytes past the
+        // row, which the padding covers.
+        __m128i carry = _mm_setzero_si128();
+        std::size_t done = 0;
+        for (; done + 12 <= length; done += 12) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + done));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+            x = _mm_add_epi8(x, carry);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + done), x);
+            const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+            std::memcpy(row + done + 8, &high, 4);
+            // Bytes 9..11 (the fourth pixel) to every pixel slot.
+            const __m128i last = _mm_srli_si128(_mm_slli_si128(x, 4), 13);
+            carry = _mm_or_si128(last, _mm_slli_si128(last, 3));
+            carry = _mm_or_si128(carry, _mm_slli_si128(carry, 6));
+        }
+        i = std::max<std::size_t>(done, bpp);
+    }
+#endif
+    for (; i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+    }
+}
+
+void UnfilterUp(std::uint8_t* row, const std::uint8_t* prior, std::size_t length) noexcept {
+    for (std::size_t i = 0; i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+    }
+}
+
+void UnfilterAverage(std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
+                     std::size_t bpp) noexcept {
+    for (std::size_t i = 0; i < bpp && i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
+    }
+    for (std::size_t i = bpp; i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+    }
+}
+
+std::uint8_t Paeth(int a, int b, int c) noexcept {
+    const int p = b - c;
+    const int q = a - c;
+    const int pa = std::abs(p);
+    const int pb = std::abs(q);
+    const int pc = std::abs(p + q);
+    if (pa <= pb && pa <= pc) {
+        return static_cast<std::uint8_t>(a);
+    }
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+void UnfilterPaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
+                   std::size_t bpp) noexcept {
+    for (std::size_t i = 0; i < bpp && i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+    }
+    for (std::size_t i = bpp; i < length; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+    }
+}
+
+} // namespace
+
+bool UnfilterRow(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prior,
+                 std::size_t length, std::size_t bpp) noexcept {
+    switch (type) {
+    case 0:
+        return true;
+    case 1:
+        UnfilterSub(row, length, bpp);
+        return true;
+    case 2:
+        UnfilterUp(row, prior, length);
+        return true;
+    case 3:
+        UnfilterAverage(row, prior, length, bpp);
+        return true;
+    case 4:
+        UnfilterPaeth(row, prior, length, bpp);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FilterRow(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* prior,
+               std::uint8_t* out, std::size_t length, std::size_t bpp) noexcept {
+    if (type == 2) {
+        for (std::size_t i = 0; i < length; ++i) {
+            out[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
+        }
+        return;
+    }
+    std::memcpy(out, row, std::min(bpp, length));
+    for (std::size_t i = bpp; i < length; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
+    }
+}
+
+} // namespace kivo::detail

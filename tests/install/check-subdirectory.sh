@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds the consumer project with this source checkout added to its build
+# (add_subdirectory), as a project that carries kivo along would, and runs it.
+# Usage: check-subdirectory.sh SOURCE_DIR SCRATCH_DIR
+set -eu
+source=$1
+scratch=$2
+rm -rf "$scratch"
+cmake -S "$source/tests/install/consumer" -B "$scratch" -DKIVO_SOURCE_DIR="$source" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$scratch" -j "${KIVO_CHECK_JOBS:-2}" >/dev/null
+readelf -d "$scratch/consumer" | grep -q 'NEEDED.*\[libkivo\.so'
+"$scratch/consumer" >/dev/null
+echo "ok: consumer builds kivo with add_subdirectory and links its shared library"
