@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/CurrentFeatures.hpp"
 #include "context/EglConfig.hpp"
 #include "context/EglErrors.hpp"
 #include "context/EntryPoints.hpp"
@@ -25,9 +26,8 @@ namespace {
 constexpr EGLint kCompatibilityAttributes[] = {
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
-// The raw platform lookup, which answers any name (with a stub when unknown).
-CommandAddress RawLookup(const char* name) {
-    return reinterpret_cast<CommandAddress>(eglGetProcAddress(name));
+ProcAddress LookUpEgl(const char* name) {
+    return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
@@ -39,27 +39,8 @@ std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     return eglSwapInterval(display, interval) == EGL_TRUE ? 1 : 0;
 }
 
-// Bumped whenever a context is deleted, so that a later context at the same
-// address is never answered from what was read for the deleted one.
-std::atomic<std::uint64_t> contextsDeleted{0};
-
-// The features of the context that was current at this thread's last lookup.
-struct FeaturesCache {
-    EGLContext context = EGL_NO_CONTEXT;
-    std::uint64_t deleted = 0;
-    ContextFeatures features;
-};
-thread_local FeaturesCache featuresCache;
-
 const ContextFeatures& CurrentFeatures() {
-    const EGLContext current = eglGetCurrentContext();
-    const std::uint64_t deleted = contextsDeleted.load();
-    if (current != featuresCache.context || deleted != featuresCache.deleted) {
-        featuresCache.features = ReadCurrentFeatures(RawLookup);
-        featuresCache.context = current;
-        featuresCache.deleted = deleted;
-    }
-    return featuresCache.features;
+    return CurrentContextFeatures(eglGetCurrentContext(), &LookUpEgl);
 }
 
 std::string Hex(unsigned long value) {
@@ -98,6 +79,10 @@ EglWindowSystem& EglWindowSystem::Instance() {
     // Never destroyed: offscreen windows may outlive any static destructor order.
     static EglWindowSystem* const instance = new EglWindowSystem();
     return *instance;
+}
+
+WindowSystem& PlatformWindowSystem() {
+    return EglWindowSystem::Instance();
 }
 
 // ---- Records ---------------------------------------------------------------------
@@ -242,7 +227,7 @@ void EglWindowSystem::DeleteContextsOf(EGLDisplay display) noexcept {
         }
         eglDestroyContext(at->display, at->context);
         at = contexts_.erase(at);
-        contextsDeleted.fetch_add(1);
+        NoteContextDeleted();
     }
 }
 
@@ -529,7 +514,7 @@ bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
     // A context still current on another thread goes when that thread lets it go.
     eglDestroyContext(held->display, held->context);
     contexts_.erase(contexts_.begin() + (held - contexts_.data()));
-    contextsDeleted.fetch_add(1);
+    NoteContextDeleted();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gl/ExtensionList.hpp"
-#include "kivo/GL.hpp"
 
 namespace kivo::detail {
 
@@ -48,43 +47,6 @@ int ParseGlVersion(std::string_view text) noexcept {
         return 0;
     }
     return major * 10 + minor;
-}
-
-ContextFeatures ReadCurrentFeatures(RawLookupFunction lookup) {
-    using GetString = const char* (*)(std::uint32_t name);
-    using GetStringi = const char* (*)(std::uint32_t name, std::uint32_t index);
-    using GetIntegerv = void (*)(std::uint32_t pname, std::int32_t * data);
-    ContextFeatures features;
-    const auto getString = reinterpret_cast<GetString>(lookup("glGetString"));
-    const auto getStringi = reinterpret_cast<GetStringi>(lookup("glGetStringi"));
-    const auto getIntegerv = reinterpret_cast<GetIntegerv>(lookup("glGetIntegerv"));
-    if (getString == nullptr || getIntegerv == nullptr) {
-        return features;
-    }
-    if (const char* version = getString(GL::VERSION); version != nullptr) {
-        features.version = ParseGlVersion(version);
-    }
-    if (features.version >= 30 && getStringi != nullptr) {
-        std::int32_t count = 0;
-        getIntegerv(GL::NUM_EXTENSIONS, &count);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (const char* name = getStringi(GL::EXTENSIONS, static_cast<std::uint32_t>(i));
-                name != nullptr) {
-                features.AddExtension(name);
-            }
-        }
-    } else if (const char* all = getString(GL::EXTENSIONS); all != nullptr) {
-        ForEachName(all, [&](std::string_view name) { features.AddExtension(name); });
-    }
-    features.Seal();
-    if (features.version >= 32) {
-        std::int32_t mask = 0;
-        getIntegerv(GL::CONTEXT_PROFILE_MASK, &mask);
-        features.core = (static_cast<std::uint32_t>(mask) & GL::CONTEXT_CORE_PROFILE_BIT) != 0;
-    } else if (features.version == 31) {
-        features.core = !features.HasExtension("GL_ARB_compatibility");
-    }
-    return features;
 }
 
 bool Offers(const ContextFeatures& features, const CommandInfo& command) noexcept {

@@ -30,12 +30,6 @@ struct ContextFeatures {
 // Parses the leading "major.minor" of a GL_VERSION string; 0 when it has none.
 int ParseGlVersion(std::string_view text) noexcept;
 
-// The version, profile and extensions of the context current on this thread,
-// read through `lookup` (the platform's own lookup of glGetString, glGetStringi,
-// glGetIntegerv). Empty when no context is current.
-using RawLookupFunction = void (*(*)(const char* name))();
-ContextFeatures ReadCurrentFeatures(RawLookupFunction lookup);
-
 // True when the context offers `command`. A core profile leaves out what it
 // removed and what an extension defines only for a compatibility profile.
 bool Offers(const ContextFeatures& features, const CommandInfo& command) noexcept;
