@@ -5,6 +5,8 @@
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make test-corpus decode the system's PNG files (icons, documentation) and compare with Pillow
+#   make test-bits   matrix and normal results of an -O3 -march=native build
+#                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
 #   make bench       build with release flags and print the benchmark tables
 #   make header-cost what including kivo costs, next to GLFW + glext.h + GLM
@@ -23,7 +25,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test test-corpus demo bench header-cost test-asan fuzz lint format install package docs clean
+.PHONY: all deps build test test-corpus demo bench header-cost test-asan test-bits fuzz lint format install package docs clean
 
 all: build
 
@@ -68,6 +70,17 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	@sh scripts/run-tests.sh build-asan
 
+# The user's flags at their most eager: wider vectors, FMA, contraction on.
+BITS_FLAGS := -O3 -march=native -ffp-contract=fast
+
+test-bits:
+	@sh scripts/install-deps.sh build test
+	cmake -S . -B build-bits -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_EXAMPLES=OFF \
+	    -DKIVO_TEST_INSTALL=OFF "-DCMAKE_CXX_FLAGS=$(BITS_FLAGS)" $(CMAKE_ARGS)
+	cmake --build build-bits -j $(JOBS) --target kivo_tests_bits kivo_tests_matrix
+	KIVO_SOURCE_DIR=$(CURDIR) build-bits/tests/kivo_tests_bits
+	build-bits/tests/kivo_tests_matrix --gtest_filter='MatrixKernels.*'
+
 fuzz:
 	@sh scripts/install-deps.sh build sanitize
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_BUILD_FUZZ=ON \
@@ -101,4 +114,4 @@ docs:
 	@echo "API reference: build-docs/html/index.html"
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench build-package build-docs out
+	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench build-package build-docs out

@@ -126,9 +126,22 @@ public:
     static void GetProcAddress();
 
     // ---- Rendering context -----------------------------------------------------
+    // The device context and the rendering context in use belong to the calling
+    // thread (OpenGL makes a context current on one thread): each thread that
+    // calls Init has its own. The entry-point table above is process-wide: the
+    // latest GetProcAddress on any thread fills it. On EGL the addresses are the
+    // same for every context of one driver, so threads drawing with contexts of
+    // the same driver share it safely. The window system's records are locked:
+    // these operations may be called from several threads at once.
+    //
+    // Window-system failures are results (0, false), never an exit: a bad or
+    // destroyed X11 window fails the call, and LastError tells why.
+
     // Gives `window` a double-buffered RGBA format (8 bits a channel, 24 depth,
     // 1 stencil), creates a context, makes it current and fills the entry points.
     // Returns {device context now current (0 if making current failed), context}.
+    // A later Init on this thread deletes the context it replaces: that handle is
+    // stale from then on, like a released device context.
     static std::array<std::intptr_t, 2> Init(const NativeWindow& window);
 
     // Makes the context current through a new device context of `window`, which
@@ -145,6 +158,25 @@ public:
 
     // Presents the back buffer through the held device context; true on success.
     static bool SwapBuffers();
+
+    // Frees what the library holds for `window` (device contexts, its surface,
+    // records), releasing this thread's context first if it draws into it. Call
+    // it before destroying an X11 window (XDestroyWindow). True when the library
+    // held anything for the window. A window destroyed without it fails safely:
+    // the next MakeCurrent or SwapBuffers on it returns false and frees its records.
+    static bool ForgetWindow(const NativeWindow& window);
+
+    // Releases this thread's context, deletes every context the library made,
+    // frees every surface, record and EGL display, nulls the entry-point table
+    // and this thread's handles. Init works again afterwards; offscreen windows
+    // keep their records (without a surface) and may outlive it.
+    static void Shutdown();
+
+    // Why the calling thread's last window-system operation (Init, MakeCurrent,
+    // SwapBuffers) failed, naming the operation and the cause: "GL::Init():
+    // window 0xdeadbeef does not exist (BadWindow ...)". Empty after a success.
+    // Nothing is printed. Copies the text.
+    static std::string LastError();
 
     // Sets the swap interval of the current display (looked up on every call);
     // does nothing when the window system offers no swap control.
@@ -730,9 +762,10 @@ private:
     static_assert(sizeof(std::intptr_t) >= sizeof(std::int64_t),
                   "buffer sizes and offsets go to OpenGL at full 64-bit width");
 
-    // The library's own state: the device context in use and the one rendering context.
-    static inline std::intptr_t sHDC = 0;
-    static inline std::intptr_t sHGLRC = 0;
+    // The library's own state: the device context in use and the rendering
+    // context, each thread's own.
+    static inline thread_local std::intptr_t sHDC = 0;
+    static inline thread_local std::intptr_t sHGLRC = 0;
 };
 
 } // namespace kivo

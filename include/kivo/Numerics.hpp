@@ -9,7 +9,6 @@
 // CreatePerspectiveFieldOfView (std::out_of_range for refused arguments).
 #pragma once
 
-#include <cmath>
 #include <type_traits>
 
 namespace kivo {
@@ -17,30 +16,24 @@ namespace kivo {
 struct Vector3 {
     float X = 0, Y = 0, Z = 0;
 
-    friend constexpr Vector3 operator+(Vector3 a, Vector3 b) {
-        return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
-    }
-    friend constexpr Vector3 operator-(Vector3 a, Vector3 b) {
-        return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-    }
+    friend constexpr Vector3 operator+(Vector3 a, Vector3 b);
+    friend constexpr Vector3 operator-(Vector3 a, Vector3 b);
     friend constexpr bool operator==(Vector3, Vector3) = default;
 
     // a x b = (a.Y*b.Z - a.Z*b.Y, a.Z*b.X - a.X*b.Z, a.X*b.Y - a.Y*b.X).
-    static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
-        return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-    }
+    static constexpr Vector3 Cross(Vector3 a, Vector3 b);
     // a . b = (a.X*b.X + a.Y*b.Y) + a.Z*b.Z.
-    static constexpr float Dot(Vector3 a, Vector3 b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+    static constexpr float Dot(Vector3 a, Vector3 b);
     // The Euclidean length, a true square root of Dot(v, v).
-    float Length() const { return std::sqrt(Dot(*this, *this)); }
+    float Length() const;
     // v divided component by component by its length (true divisions); a zero
     // vector gives NaN components.
-    static Vector3 Normalize(Vector3 v) {
-        const float length = v.Length();
-        return {v.X / length, v.Y / length, v.Z / length};
-    }
+    static Vector3 Normalize(Vector3 v);
 };
 
+// Every product, sum and difference below is rounded on its own, in the order
+// written, whatever flags the caller compiles with (no fused multiply-add, no
+// regrouping): the same inputs give the same bits in every build.
 struct Matrix4x4 {
     float M11 = 0, M12 = 0, M13 = 0, M14 = 0;
     float M21 = 0, M22 = 0, M23 = 0, M24 = 0;
@@ -55,45 +48,21 @@ struct Matrix4x4 {
 
     // The product a x b: entry (r, c) is ((a.Mr1*b.M1c + a.Mr2*b.M2c) + a.Mr3*b.M3c)
     // + a.Mr4*b.M4c. A point times a x b is transformed by a first, then by b.
-    static constexpr Matrix4x4 Multiply(const Matrix4x4& a, const Matrix4x4& b) {
-        return {Dot4(a.M11, a.M12, a.M13, a.M14, b.M11, b.M21, b.M31, b.M41),
-                Dot4(a.M11, a.M12, a.M13, a.M14, b.M12, b.M22, b.M32, b.M42),
-                Dot4(a.M11, a.M12, a.M13, a.M14, b.M13, b.M23, b.M33, b.M43),
-                Dot4(a.M11, a.M12, a.M13, a.M14, b.M14, b.M24, b.M34, b.M44),
-                Dot4(a.M21, a.M22, a.M23, a.M24, b.M11, b.M21, b.M31, b.M41),
-                Dot4(a.M21, a.M22, a.M23, a.M24, b.M12, b.M22, b.M32, b.M42),
-                Dot4(a.M21, a.M22, a.M23, a.M24, b.M13, b.M23, b.M33, b.M43),
-                Dot4(a.M21, a.M22, a.M23, a.M24, b.M14, b.M24, b.M34, b.M44),
-                Dot4(a.M31, a.M32, a.M33, a.M34, b.M11, b.M21, b.M31, b.M41),
-                Dot4(a.M31, a.M32, a.M33, a.M34, b.M12, b.M22, b.M32, b.M42),
-                Dot4(a.M31, a.M32, a.M33, a.M34, b.M13, b.M23, b.M33, b.M43),
-                Dot4(a.M31, a.M32, a.M33, a.M34, b.M14, b.M24, b.M34, b.M44),
-                Dot4(a.M41, a.M42, a.M43, a.M44, b.M11, b.M21, b.M31, b.M41),
-                Dot4(a.M41, a.M42, a.M43, a.M44, b.M12, b.M22, b.M32, b.M42),
-                Dot4(a.M41, a.M42, a.M43, a.M44, b.M13, b.M23, b.M33, b.M43),
-                Dot4(a.M41, a.M42, a.M43, a.M44, b.M14, b.M24, b.M34, b.M44)};
-    }
+    static constexpr Matrix4x4 Multiply(const Matrix4x4& a, const Matrix4x4& b);
     friend constexpr Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
         return Multiply(a, b);
     }
 
     // Rotations by `radians` about one axis; a positive angle turns +Y towards +Z
-    // (X), +Z towards +X (Y), +X towards +Y (Z). Cosine and sine are single floats.
-    static Matrix4x4 CreateRotationX(float radians) {
-        const float c = std::cos(radians), s = std::sin(radians);
-        return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
-    }
-    static Matrix4x4 CreateRotationY(float radians) {
-        const float c = std::cos(radians), s = std::sin(radians);
-        return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-    }
-    static Matrix4x4 CreateRotationZ(float radians) {
-        const float c = std::cos(radians), s = std::sin(radians);
-        return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    }
-    static constexpr Matrix4x4 CreateScale(float x, float y, float z) {
-        return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
-    }
+    // (X), +Z towards +X (Y), +X towards +Y (Z). Cosine and sine are single floats
+    // (std::cos, std::sin). RotationX rows: (1 0 0 0), (0 c s 0), (0 -s c 0),
+    // (0 0 0 1); RotationY: (c 0 -s 0), (0 1 0 0), (s 0 c 0), (0 0 0 1);
+    // RotationZ: (c s 0 0), (-s c 0 0), (0 0 1 0), (0 0 0 1).
+    static Matrix4x4 CreateRotationX(float radians);
+    static Matrix4x4 CreateRotationY(float radians);
+    static Matrix4x4 CreateRotationZ(float radians);
+    // The diagonal (x, y, z, 1).
+    static constexpr Matrix4x4 CreateScale(float x, float y, float z);
 
     // The translation (M41, M42, M43); writing it changes no other field.
     constexpr Vector3 Translation() const { return {M41, M42, M43}; }
@@ -107,56 +76,19 @@ struct Matrix4x4 {
     // zaxis = Normalize(position - target), xaxis = Normalize(Cross(up, zaxis)),
     // yaxis = Cross(zaxis, xaxis); the rows hold the axes as columns and the
     // last row -(axis . position). Tests nothing: degenerate input gives NaN.
-    static Matrix4x4 CreateLookAt(Vector3 position, Vector3 target, Vector3 up) {
-        const Vector3 zaxis = Vector3::Normalize(position - target);
-        const Vector3 xaxis = Vector3::Normalize(Vector3::Cross(up, zaxis));
-        const Vector3 yaxis = Vector3::Cross(zaxis, xaxis);
-        return {xaxis.X,
-                yaxis.X,
-                zaxis.X,
-                0,
-                xaxis.Y,
-                yaxis.Y,
-                zaxis.Y,
-                0,
-                xaxis.Z,
-                yaxis.Z,
-                zaxis.Z,
-                0,
-                -Vector3::Dot(xaxis, position),
-                -Vector3::Dot(yaxis, position),
-                -Vector3::Dot(zaxis, position),
-                1};
-    }
+    static Matrix4x4 CreateLookAt(Vector3 position, Vector3 target, Vector3 up);
 
     // Orthographic projection of the box left..right, bottom..top onto x, y in
     // -1..1, and of view depth -zNear..-zFar onto 0..1. Tests nothing.
     static constexpr Matrix4x4 CreateOrthographicOffCenter(float left, float right, float bottom,
-                                                           float top, float zNear, float zFar) {
-        return {2 / (right - left),
-                0,
-                0,
-                0,
-                0,
-                2 / (top - bottom),
-                0,
-                0,
-                0,
-                0,
-                1 / (zNear - zFar),
-                0,
-                (left + right) / (left - right),
-                (top + bottom) / (bottom - top),
-                zNear / (zNear - zFar),
-                1};
-    }
+                                                           float top, float zNear, float zFar);
 
     // Perspective projection with a vertical field of view of `fieldOfView`
     // radians and width / height `aspectRatio`; view depth -nearPlaneDistance ..
     // -farPlaneDistance maps to 0..1: M11 = M22 / aspectRatio, M22 = 1 /
     // tan(fieldOfView / 2), M33 = far / (near - far), M34 = -1, M43 = near * far
     // / (near - far). Throws std::out_of_range naming the argument unless
-    // RefusedPerspectiveArgument is 0; aspectRatio is not tested.
+    // RefusedPerspectiveArgument is 0; aspectRatio is not tested. Out of line.
     static Matrix4x4 CreatePerspectiveFieldOfView(float fieldOfView, float aspectRatio,
                                                   float nearPlaneDistance, float farPlaneDistance);
     // Which perspective argument is refused: 0 none, 1 fieldOfView (unless 0 <
@@ -164,32 +96,16 @@ struct Matrix4x4 {
     // farPlaneDistance (unless > 0), 4 nearPlaneDistance (unless below
     // farPlaneDistance). NaN is refused.
     static constexpr int RefusedPerspectiveArgument(float fieldOfView, float nearPlaneDistance,
-                                                    float farPlaneDistance) {
-        if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f)) {
-            return 1;
-        }
-        if (!(nearPlaneDistance > 0)) {
-            return 2;
-        }
-        if (!(farPlaneDistance > 0)) {
-            return 3;
-        }
-        if (!(nearPlaneDistance < farPlaneDistance)) {
-            return 4;
-        }
-        return 0;
-    }
+                                                    float farPlaneDistance);
 
     // Stores the inverse of `matrix` in `result` and returns true; returns false
-    // and fills `result` with NaN when the determinant is zero. Cofactors over
-    // the determinant, single precision; `result` may be `matrix`. No allocation.
+    // and fills `result` with NaN when the matrix is singular. Cofactors over
+    // the determinant in single precision; a matrix whose determinant (or its
+    // reciprocal) leaves the range of normal floats, such as a scaling by 1e13
+    // or 1e-13, is inverted in double precision instead (out of line), and only
+    // a zero double-precision determinant counts as singular. `result` may be
+    // `matrix`. No allocation.
     static bool Invert(const Matrix4x4& matrix, Matrix4x4& result);
-
-private:
-    static constexpr float Dot4(float a1, float a2, float a3, float a4, float b1, float b2,
-                                float b3, float b4) {
-        return a1 * b1 + a2 * b2 + a3 * b3 + a4 * b4;
-    }
 };
 
 static_assert(std::is_trivially_copyable_v<Vector3>);
@@ -197,3 +113,9 @@ static_assert(std::is_trivially_copyable_v<Matrix4x4>);
 static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
 
 } // namespace kivo
+
+// The inline bodies, one file per topic.
+#include "kivo/detail/MatrixInversion.inl"
+#include "kivo/detail/MatrixProduct.inl"
+#include "kivo/detail/MatrixProjection.inl"
+#include "kivo/detail/Vector3.inl"

@@ -1,6 +1,7 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
+#include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/WindowSystem.hpp"
 
@@ -9,6 +10,7 @@ namespace kivo {
 namespace {
 
 using detail::CurrentWindowSystem;
+using detail::OperationScope;
 
 // Stores `hdc` (a reference the binding owns) in `held`, makes `hglrc` current
 // through it, then gives back the reference that `held` had before, so device
@@ -30,38 +32,54 @@ using SwapIntervalProc = std::int32_t (*)(std::int32_t interval);
 } // namespace
 
 std::array<std::intptr_t, 2> GL::Init(const NativeWindow& window) {
+    const OperationScope scope("GL::Init");
     std::array<std::intptr_t, 2> result{0, 0};
     detail::WindowSystem& system = CurrentWindowSystem();
     const std::intptr_t setup = system.GetDC(window);
     const std::int32_t format = system.ChoosePixelFormat(setup, detail::pfd);
     system.SetPixelFormat(setup, format, detail::pfd);
-    // An earlier context is neither released nor deleted: it stays the caller's.
+    const std::intptr_t replaced = sHGLRC;
     sHGLRC = system.CreateContext(setup);
     system.ReleaseDC(setup);
     result[0] = MakeCurrent(window);
     result[1] = sHGLRC;
+    // Nothing can use the replaced context again: it goes (its handle is stale).
+    if (replaced != 0 && replaced != sHGLRC) {
+        system.DeleteContext(replaced);
+    }
     GetProcAddress();
+    scope.Finish(result[0] != 0 && result[1] != 0, "the window system refused the window");
     return result;
 }
 
 std::intptr_t GL::MakeCurrent(const NativeWindow& window) {
-    return MakeCurrentThrough(sHDC, CurrentWindowSystem().GetDC(window), sHGLRC);
+    const OperationScope scope("GL::MakeCurrent");
+    const std::intptr_t hdc = MakeCurrentThrough(sHDC, CurrentWindowSystem().GetDC(window), sHGLRC);
+    scope.Finish(hdc != 0, "the window system did not make the context current");
+    return hdc;
 }
 
 std::intptr_t GL::MakeCurrent(const PaintEventArgs& e) {
+    const OperationScope scope("GL::MakeCurrent");
     // The binding takes its own reference to the paint surface's device context,
     // so SwapBuffers can still present through it once the event is gone.
-    const std::intptr_t hdc = e.Graphics.GetHdc();
-    const bool retained = hdc != 0 && CurrentWindowSystem().RetainDC(hdc);
-    return MakeCurrentThrough(sHDC, retained ? hdc : 0, sHGLRC);
+    const std::intptr_t painted = e.Graphics.GetHdc();
+    const bool retained = painted != 0 && CurrentWindowSystem().RetainDC(painted);
+    const std::intptr_t hdc = MakeCurrentThrough(sHDC, retained ? painted : 0, sHGLRC);
+    scope.Finish(hdc != 0, "the window system did not make the context current");
+    return hdc;
 }
 
 bool GL::MakeCurrent() {
-    return CurrentWindowSystem().MakeCurrent(sHDC, 0);
+    const OperationScope scope("GL::MakeCurrent");
+    return scope.Finish(CurrentWindowSystem().MakeCurrent(sHDC, 0),
+                        "the window system did not release the context");
 }
 
 bool GL::SwapBuffers() {
-    return CurrentWindowSystem().SwapBuffers(sHDC);
+    const OperationScope scope("GL::SwapBuffers");
+    return scope.Finish(CurrentWindowSystem().SwapBuffers(sHDC),
+                        "the window system did not swap the buffers");
 }
 
 void GL::SwapIntervalEXT(std::int32_t interval) {
@@ -69,6 +87,28 @@ void GL::SwapIntervalEXT(std::int32_t interval) {
     if (found != nullptr) {
         reinterpret_cast<SwapIntervalProc>(found)(interval);
     }
+}
+
+bool GL::ForgetWindow(const NativeWindow& window) {
+    const OperationScope scope("GL::ForgetWindow");
+    const bool held = CurrentWindowSystem().ForgetWindow(window, true);
+    scope.Finish(true, {});
+    return held;
+}
+
+void GL::Shutdown() {
+    const OperationScope scope("GL::Shutdown");
+    CurrentWindowSystem().Shutdown();
+    sHDC = 0;
+    sHGLRC = 0;
+#define KIVO_DETAIL_NULL(name, result, params, core, extensions) name = nullptr;
+    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
+#undef KIVO_DETAIL_NULL
+    scope.Finish(true, {});
+}
+
+std::string GL::LastError() {
+    return detail::LastFailure();
 }
 
 } // namespace kivo

@@ -1,5 +1,7 @@
 #include "context/DeviceContexts.hpp"
 
+#include <algorithm>
+
 namespace kivo::detail {
 
 namespace {
@@ -68,6 +70,20 @@ WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
 void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         if (slots_[index].window == window && window != nullptr) {
+            slots_[index].references = 1;
+            Release(MakeHandle(index, slots_[index].generation));
+        }
+    }
+}
+
+bool DeviceContexts::Holds(const WindowRecord* window) const noexcept {
+    return window != nullptr && std::any_of(slots_.begin(), slots_.end(),
+                                            [window](const Slot& s) { return s.window == window; });
+}
+
+void DeviceContexts::Clear() noexcept {
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        if (slots_[index].window != nullptr) {
             slots_[index].references = 1;
             Release(MakeHandle(index, slots_[index].generation));
         }

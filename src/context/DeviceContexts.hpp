@@ -26,6 +26,10 @@ public:
     WindowRecord* Find(std::intptr_t hdc) const noexcept;
     // Frees every device context of `window` (the window is going away).
     void ForgetWindow(const WindowRecord* window) noexcept;
+    // True when `window` has a live device context.
+    bool Holds(const WindowRecord* window) const noexcept;
+    // Frees every device context.
+    void Clear() noexcept;
     std::size_t LiveCount() const noexcept { return slots_.size() - free_.size(); }
 
 private:

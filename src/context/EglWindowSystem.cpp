@@ -1,11 +1,19 @@
 #include "context/EglWindowSystem.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "context/EglConfig.hpp"
-#include "context/X11Visual.hpp"
+#include "context/EglErrors.hpp"
+#include "context/EntryPoints.hpp"
+#include "context/LastError.hpp"
+#include "context/X11ErrorTrap.hpp"
+#include "context/X11Window.hpp"
 
 namespace kivo::detail {
 
@@ -65,6 +73,59 @@ std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     return eglSwapInterval(display, interval) == EGL_TRUE ? 1 : 0;
 }
 
+// Bumped whenever a context is deleted, so that a later context at the same
+// address is never answered from what was read for the deleted one.
+std::atomic<std::uint64_t> contextsDeleted{0};
+
+// The features of the context that was current at this thread's last lookup.
+struct FeaturesCache {
+    EGLContext context = EGL_NO_CONTEXT;
+    std::uint64_t deleted = 0;
+    ContextFeatures features;
+};
+thread_local FeaturesCache featuresCache;
+
+const ContextFeatures& CurrentFeatures() {
+    const EGLContext current = eglGetCurrentContext();
+    const std::uint64_t deleted = contextsDeleted.load();
+    if (current != featuresCache.context || deleted != featuresCache.deleted) {
+        featuresCache.features = ReadCurrentFeatures();
+        featuresCache.context = current;
+        featuresCache.deleted = deleted;
+    }
+    return featuresCache.features;
+}
+
+std::string Hex(unsigned long value) {
+    char text[2 + 16 + 1] = {};
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+std::string WindowName(const WindowRecord& record) {
+    return "window " + Hex(record.window.window());
+}
+
+// Opens `trap` on the X11 connection of an X11 window; nothing for an offscreen one.
+void TrapFor(std::optional<X11ErrorTrap>& trap, const WindowRecord& record) {
+    if (!record.window.isOffscreen()) {
+        trap.emplace(record.window.display());
+    }
+}
+
+// Leaves no context current on this thread when it draws into `surface`, or
+// (keepContext) keeps its context current without a surface where EGL allows.
+void LeaveSurface(EGLDisplay display, EGLSurface surface, bool keepContext) noexcept {
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE || eglGetCurrentSurface(EGL_DRAW) != surface) {
+        return;
+    }
+    const EGLContext context =
+        keepContext && HasDisplayExtension(display, "EGL_KHR_surfaceless_context")
+            ? eglGetCurrentContext()
+            : EGL_NO_CONTEXT;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+}
+
 } // namespace
 
 EglWindowSystem& EglWindowSystem::Instance() {
@@ -73,26 +134,48 @@ EglWindowSystem& EglWindowSystem::Instance() {
     return *instance;
 }
 
+// ---- Records ---------------------------------------------------------------------
+
 WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
     if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
         if (offscreenDisplay_ == EGL_NO_DISPLAY) {
             offscreenDisplay_ = OpenOffscreenDisplay(offscreenPlatform_);
         }
         if (offscreenDisplay_ == EGL_NO_DISPLAY) {
+            ReportFailure("no EGL driver for the surfaceless platform (nor an EGL device or "
+                          "default display)");
             return nullptr;
         }
         offscreen->display = offscreenDisplay_;
         return offscreen;
     }
     if (window.display() == nullptr || window.window() == 0) {
+        ReportFailure("the window handle names no window");
         return nullptr;
     }
     auto on = std::find_if(x11Displays_.begin(), x11Displays_.end(),
                            [&](const X11Display& d) { return d.connection == window.display(); });
     if (on == x11Displays_.end()) {
-        const EGLDisplay display = OpenX11Display(window.display());
+        EGLDisplay display = EGL_NO_DISPLAY;
+        {
+            const X11ErrorTrap trap(window.display());
+            display = OpenX11Display(window.display());
+        }
         if (display == EGL_NO_DISPLAY) {
+            ReportFailure(HasClientExtension("EGL_KHR_platform_x11")
+                              ? std::string("no EGL display for the X connection (") +
+                                    EglErrorName(eglGetError()) + ")"
+                              : std::string("EGL has no X11 platform (EGL_KHR_platform_x11)"));
             return nullptr;
+        }
+        if (std::find(watchedConnections_.begin(), watchedConnections_.end(), window.display()) ==
+            watchedConnections_.end()) {
+            if (!CallOnClose(window.display(), &ConnectionClosing)) {
+                ReportFailure("Xlib refused a close hook on the X connection");
+                eglTerminate(display);
+                return nullptr;
+            }
+            watchedConnections_.push_back(window.display());
         }
         on = x11Displays_.insert(x11Displays_.end(), X11Display{window.display(), display, {}});
     }
@@ -108,22 +191,151 @@ WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
     return on->windows.back().get();
 }
 
+EglWindowSystem::X11Display* EglWindowSystem::ConnectionOf(const WindowRecord& record) {
+    for (X11Display& connection : x11Displays_) {
+        if (connection.connection == record.window.display()) {
+            return &connection;
+        }
+    }
+    return nullptr;
+}
+
+WindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
+    WindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        ReportFailure(hdc == 0 ? std::string("no device context (no GL::Init or GL::MakeCurrent "
+                                             "has succeeded on this thread)")
+                               : "device context " + Hex(static_cast<unsigned long>(hdc)) +
+                                     " is not live (released, or its window was forgotten, "
+                                     "destroyed or its display closed)");
+    }
+    return record;
+}
+
+bool EglWindowSystem::ReportX11Failure(WindowRecord& record, const std::string& problem,
+                                       bool gone) {
+    ReportFailure(problem);
+    if (gone) {
+        DropX11Record(record);
+    }
+    return false;
+}
+
+bool EglWindowSystem::StillThere(WindowRecord& record) {
+    if (record.window.isOffscreen()) {
+        return true;
+    }
+    X11ErrorTrap trap(record.window.display());
+    if (X11WindowExists(record.window.display(), record.window.window())) {
+        return true;
+    }
+    trap.Sync();
+    return ReportX11Failure(record,
+                            WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
+}
+
+void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noexcept {
+    deviceContexts_.ForgetWindow(&record);
+    if (record.surface == EGL_NO_SURFACE) {
+        return;
+    }
+    {
+        std::optional<X11ErrorTrap> trap;
+        TrapFor(trap, record);
+        LeaveSurface(record.display, record.surface, !releaseContext);
+        eglDestroySurface(record.display, record.surface);
+    }
+    std::erase(offscreenWithSurface_, &record);
+    record.surface = EGL_NO_SURFACE;
+    record.config = nullptr;
+    record.configId = 0;
+}
+
+void EglWindowSystem::DropX11Record(const WindowRecord& record) noexcept {
+    X11Display* connection = ConnectionOf(record);
+    if (connection == nullptr) {
+        return;
+    }
+    auto& windows = connection->windows;
+    const auto at = std::find_if(windows.begin(), windows.end(),
+                                 [&](const auto& held) { return held.get() == &record; });
+    if (at != windows.end()) {
+        FreeSurface(**at, true);
+        windows.erase(at);
+    }
+}
+
+void EglWindowSystem::DeleteContextsOf(EGLDisplay display) noexcept {
+    for (auto at = contexts_.begin(); at != contexts_.end();) {
+        if (display != EGL_NO_DISPLAY && at->display != display) {
+            ++at;
+            continue;
+        }
+        if (eglGetCurrentContext() == at->context) {
+            eglMakeCurrent(at->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+        eglDestroyContext(at->display, at->context);
+        at = contexts_.erase(at);
+        contextsDeleted.fetch_add(1);
+    }
+}
+
+void EglWindowSystem::DropConnection(std::size_t index) noexcept {
+    X11Display& connection = x11Displays_[index];
+    for (const auto& record : connection.windows) {
+        FreeSurface(*record, true);
+    }
+    DeleteContextsOf(connection.display);
+    {
+        const X11ErrorTrap trap(connection.connection);
+        eglTerminate(connection.display);
+    }
+    x11Displays_.erase(x11Displays_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void EglWindowSystem::ConnectionClosing(_XDisplay* connection) {
+    EglWindowSystem& system = Instance();
+    const std::lock_guard lock(system.mutex_);
+    std::erase(system.watchedConnections_, connection);
+    for (std::size_t i = 0; i < system.x11Displays_.size(); ++i) {
+        if (system.x11Displays_[i].connection == connection) {
+            system.DropConnection(i);
+            return;
+        }
+    }
+}
+
+const EglWindowSystem::Context* EglWindowSystem::FindContext(std::intptr_t hglrc) const noexcept {
+    for (const Context& held : contexts_) {
+        if (reinterpret_cast<std::intptr_t>(held.context) == hglrc) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+// ---- The eight operations ----------------------------------------------------------
+
 std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
+    const std::lock_guard lock(mutex_);
     WindowRecord* record = RecordFor(window);
     return record != nullptr ? deviceContexts_.Acquire(record) : 0;
 }
 
 bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
     return deviceContexts_.Release(hdc);
 }
 
 bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
     return deviceContexts_.Retain(hdc);
 }
 
 std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                                 const PixelFormatDescriptor& request) {
-    const WindowRecord* record = deviceContexts_.Find(hdc);
+    const std::lock_guard lock(mutex_);
+    WindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return 0;
     }
@@ -131,50 +343,97 @@ std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
     EGLint visual = 0;
     if (!record->window.isOffscreen()) {
         surfaceType = EGL_WINDOW_BIT;
+        X11ErrorTrap trap(record->window.display());
         visual = static_cast<EGLint>(
             VisualIdOfX11Window(record->window.display(), record->window.window()));
         if (visual == 0) {
+            const bool failed = trap.Sync();
+            ReportX11Failure(*record,
+                             failed
+                                 ? WindowName(*record) + " does not exist (" + trap.Describe() + ")"
+                                 : "cannot read the visual of " + WindowName(*record),
+                             failed);
             return 0;
         }
     }
     const std::vector<ConfigTraits> configs = ReadConfigs(record->display);
-    return ChooseConfigId(configs, ConfigRequestFor(request, surfaceType, visual));
+    const EGLint id = ChooseConfigId(configs, ConfigRequestFor(request, surfaceType, visual));
+    if (id == 0) {
+        ReportFailure("no EGL config fits the pixel format (8 bits a channel, 24 depth, 1 "
+                      "stencil)");
+    }
+    return id;
 }
 
 bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
                                      const PixelFormatDescriptor&) {
-    WindowRecord* record = deviceContexts_.Find(hdc);
-    if (record == nullptr || format <= 0) {
+    const std::lock_guard lock(mutex_);
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return false;
+    }
+    if (format <= 0) {
+        ReportFailure("no pixel format to set");
         return false;
     }
     if (record->configId != 0) {
         // A window keeps the format it was given first (and its one surface).
+        if (record->configId != format) {
+            ReportFailure(WindowName(*record) + " already has pixel format " +
+                          std::to_string(record->configId));
+        }
         return record->configId == format;
     }
     const EGLConfig config = FindConfig(record->display, format);
     if (config == nullptr) {
+        ReportFailure("no EGL config has the id " + std::to_string(format));
         return false;
     }
     EGLSurface surface = EGL_NO_SURFACE;
     if (record->window.isOffscreen()) {
         const EGLint size[] = {EGL_WIDTH, record->width, EGL_HEIGHT, record->height, EGL_NONE};
         surface = eglCreatePbufferSurface(record->display, config, size);
+        if (surface == EGL_NO_SURFACE) {
+            return ReportEglFailure("eglCreatePbufferSurface");
+        }
     } else {
+        X11ErrorTrap trap(record->window.display());
         unsigned long xid = record->window.window();
         surface = eglCreatePlatformWindowSurface(record->display, config, &xid, nullptr);
-    }
-    if (surface == EGL_NO_SURFACE) {
-        return false;
+        const EGLint error = eglGetError();
+        if (trap.Sync() || surface == EGL_NO_SURFACE) {
+            if (surface != EGL_NO_SURFACE) {
+                eglDestroySurface(record->display, surface);
+            }
+            const bool gone = trap.ErrorCode() != 0 || error == EGL_BAD_NATIVE_WINDOW;
+            return ReportX11Failure(
+                *record,
+                "eglCreatePlatformWindowSurface failed for " + WindowName(*record) + " (" +
+                    (trap.ErrorCode() != 0 ? trap.Describe() : EglErrorName(error)) + ")",
+                gone);
+        }
     }
     record->config = config;
     record->configId = format;
     record->surface = surface;
+    if (record->window.isOffscreen()) {
+        offscreenWithSurface_.push_back(record);
+    }
     return true;
 }
 
 std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
-    const WindowRecord* record = deviceContexts_.Find(hdc);
-    if (record == nullptr || record->config == nullptr || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+    const std::lock_guard lock(mutex_);
+    const WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return 0;
+    }
+    if (record->config == nullptr) {
+        ReportFailure(WindowName(*record) + " has no pixel format");
+        return 0;
+    }
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        ReportEglFailure("eglBindAPI");
         return 0;
     }
     EGLContext context =
@@ -182,44 +441,94 @@ std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
     if (context == EGL_NO_CONTEXT) {
         context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, nullptr);
     }
+    if (context == EGL_NO_CONTEXT) {
+        ReportEglFailure("eglCreateContext");
+        return 0;
+    }
+    contexts_.push_back(Context{context, record->display});
     return reinterpret_cast<std::intptr_t>(context);
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
-        return false;
+        return ReportEglFailure("eglBindAPI");
     }
     if (hglrc == 0) {
-        // The device context does not matter: whatever is current here goes.
+        // Whatever is current here goes. A live device context of a window that
+        // no longer exists makes the request fail (and frees the window's records).
+        WindowRecord* record = deviceContexts_.Find(hdc);
+        std::optional<X11ErrorTrap> trap;
+        if (record != nullptr) {
+            TrapFor(trap, *record);
+        }
+        const bool there = record == nullptr || StillThere(*record);
         const EGLDisplay current = eglGetCurrentDisplay();
-        return current == EGL_NO_DISPLAY ||
-               eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+        const bool released =
+            current == EGL_NO_DISPLAY ||
+            eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE ||
+            ReportEglFailure("eglMakeCurrent");
+        return there && released;
     }
-    const WindowRecord* record = deviceContexts_.Find(hdc);
-    if (record == nullptr || record->surface == EGL_NO_SURFACE) {
+    const Context* context = FindContext(hglrc);
+    if (context == nullptr) {
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
+                      "its display)");
         return false;
     }
-    // The opaque context handle holds the EGLContext's address.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    const auto context = reinterpret_cast<EGLContext>(hglrc);
-    return eglMakeCurrent(record->display, record->surface, record->surface, context) == EGL_TRUE;
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return false;
+    }
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    TrapFor(trap, *record);
+    if (!StillThere(*record)) {
+        return false;
+    }
+    if (record->surface == EGL_NO_SURFACE) {
+        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
+        return false;
+    }
+    const bool current = eglMakeCurrent(record->display, record->surface, record->surface,
+                                        context->context) == EGL_TRUE;
+    const EGLint error = current ? EGL_SUCCESS : eglGetError();
+    if (trap && trap->Sync()) {
+        return ReportX11Failure(*record, "eglMakeCurrent: " + trap->Describe(), false);
+    }
+    if (!current) {
+        ReportFailure(std::string("eglMakeCurrent failed with ") + EglErrorName(error));
+    }
+    return current;
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
-    const WindowRecord* record = deviceContexts_.Find(hdc);
-    if (record == nullptr || record->surface == EGL_NO_SURFACE) {
+    const std::lock_guard lock(mutex_);
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
         return false;
     }
-    return eglSwapBuffers(record->display, record->surface) == EGL_TRUE;
-}
-
-const ContextFeatures& EglWindowSystem::CurrentFeatures() {
-    const EGLContext current = eglGetCurrentContext();
-    if (current != featuresContext_) {
-        features_ = ReadCurrentFeatures();
-        featuresContext_ = current;
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    TrapFor(trap, *record);
+    if (!StillThere(*record)) {
+        return false;
     }
-    return features_;
+    if (record->surface == EGL_NO_SURFACE) {
+        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
+        return false;
+    }
+    const bool swapped = eglSwapBuffers(record->display, record->surface) == EGL_TRUE;
+    const EGLint error = swapped ? EGL_SUCCESS : eglGetError();
+    if (trap && trap->Sync()) {
+        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
+        return ReportX11Failure(*record, "eglSwapBuffers: " + trap->Describe(), gone);
+    }
+    if (!swapped) {
+        ReportFailure(std::string("eglSwapBuffers failed with ") + EglErrorName(error));
+    }
+    return swapped;
 }
 
 ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
@@ -240,36 +549,76 @@ ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
-bool EglWindowSystem::ForgetWindow(const NativeWindow& window) {
-    WindowRecord* offscreen = window.offscreen();
-    if (offscreen == nullptr) {
+// ---- Lifetime ----------------------------------------------------------------------
+
+bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
+    const Context* held = FindContext(hglrc);
+    if (held == nullptr) {
         return false;
     }
-    const bool held = offscreen->surface != EGL_NO_SURFACE;
-    ForgetOffscreen(*offscreen);
-    return held;
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() == held->context) {
+        eglMakeCurrent(held->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    // A context still current on another thread goes when that thread lets it go.
+    eglDestroyContext(held->display, held->context);
+    contexts_.erase(contexts_.begin() + (held - contexts_.data()));
+    contextsDeleted.fetch_add(1);
+    return true;
 }
 
-void EglWindowSystem::ForgetOffscreen(WindowRecord& window) noexcept {
-    deviceContexts_.ForgetWindow(&window);
-    if (window.surface == EGL_NO_SURFACE) {
-        return;
+bool EglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseContext) {
+    const std::lock_guard lock(mutex_);
+    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+        const bool held = offscreen->surface != EGL_NO_SURFACE || deviceContexts_.Holds(offscreen);
+        FreeSurface(*offscreen, releaseContext);
+        return held;
     }
-    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE &&
-        eglGetCurrentSurface(EGL_DRAW) == window.surface) {
-        const EGLContext context =
-            HasDisplayExtension(window.display, "EGL_KHR_surfaceless_context")
-                ? eglGetCurrentContext()
-                : EGL_NO_CONTEXT;
-        eglMakeCurrent(window.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    for (X11Display& connection : x11Displays_) {
+        if (connection.connection != window.display()) {
+            continue;
+        }
+        for (auto at = connection.windows.begin(); at != connection.windows.end(); ++at) {
+            if ((*at)->window == window) {
+                FreeSurface(**at, releaseContext);
+                connection.windows.erase(at);
+                return true;
+            }
+        }
     }
-    eglDestroySurface(window.display, window.surface);
-    window.surface = EGL_NO_SURFACE;
-    window.config = nullptr;
-    window.configId = 0;
+    return false;
 }
 
-std::size_t EglWindowSystem::X11Surfaces() const noexcept {
+void EglWindowSystem::Shutdown() {
+    const std::lock_guard lock(mutex_);
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    while (!offscreenWithSurface_.empty()) {
+        FreeSurface(*offscreenWithSurface_.back(), true);
+    }
+    while (!x11Displays_.empty()) {
+        DropConnection(x11Displays_.size() - 1);
+    }
+    DeleteContextsOf(EGL_NO_DISPLAY);
+    deviceContexts_.Clear();
+    if (offscreenDisplay_ != EGL_NO_DISPLAY) {
+        eglTerminate(offscreenDisplay_);
+        offscreenDisplay_ = EGL_NO_DISPLAY;
+        offscreenPlatform_ = OffscreenPlatform::Unopened;
+    }
+    eglReleaseThread();
+}
+
+// ---- What the tests look at ----------------------------------------------------------
+
+std::size_t EglWindowSystem::LiveDeviceContexts() const {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.LiveCount();
+}
+
+std::size_t EglWindowSystem::X11Surfaces() const {
+    const std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const X11Display& display : x11Displays_) {
         for (const auto& record : display.windows) {
@@ -277,6 +626,35 @@ std::size_t EglWindowSystem::X11Surfaces() const noexcept {
         }
     }
     return count;
+}
+
+std::size_t EglWindowSystem::X11Records() const {
+    const std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const X11Display& display : x11Displays_) {
+        count += display.windows.size();
+    }
+    return count;
+}
+
+std::size_t EglWindowSystem::X11Connections() const {
+    const std::lock_guard lock(mutex_);
+    return x11Displays_.size();
+}
+
+std::size_t EglWindowSystem::Contexts() const {
+    const std::lock_guard lock(mutex_);
+    return contexts_.size();
+}
+
+OffscreenPlatform EglWindowSystem::UsedOffscreenPlatform() const {
+    const std::lock_guard lock(mutex_);
+    return offscreenPlatform_;
+}
+
+const WindowRecord* EglWindowSystem::RecordOf(std::intptr_t hdc) const {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.Find(hdc);
 }
 
 } // namespace kivo::detail

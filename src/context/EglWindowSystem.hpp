@@ -5,19 +5,25 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "context/DeviceContexts.hpp"
 #include "context/EglDisplay.hpp"
-#include "context/EntryPoints.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
 
 namespace kivo::detail {
 
-// X11 windows live on one EGL display per X connection (initialised once);
-// offscreen windows share one headless display and draw into a pbuffer of their
-// size. Each window has at most one surface, made when its pixel format is set.
+// X11 windows live on one EGL display per X connection (initialised once, and
+// terminated when the connection closes); offscreen windows share one headless
+// display and draw into a pbuffer of their size. Each window has at most one
+// surface, made when its pixel format is set.
+//
+// Every operation holds one lock for its whole run, so calls from several
+// threads never see the records half changed. Xlib calls on X11 windows, and
+// the EGL calls that reach the X server for them, run under an X11ErrorTrap:
+// a bad or destroyed window fails the operation, and its records are freed.
 class EglWindowSystem final : public WindowSystem {
 public:
     // The one instance; it lives until the process ends.
@@ -25,7 +31,6 @@ public:
 
     std::intptr_t GetDC(const NativeWindow& window) override;
     bool ReleaseDC(std::intptr_t hdc) override;
-    bool RetainDC(std::intptr_t hdc) override;
     std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                    const PixelFormatDescriptor& request) override;
     bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
@@ -34,17 +39,21 @@ public:
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool SwapBuffers(std::intptr_t hdc) override;
     ProcAddress GetProcAddress(const char* name) override;
-    // Offscreen windows: a context current on the surface stays current without one.
-    bool ForgetWindow(const NativeWindow& window) override;
+
+    bool RetainDC(std::intptr_t hdc) override;
+    bool DeleteContext(std::intptr_t hglrc) override;
+    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
+    void Shutdown() override;
 
     // What the tests and reports look at.
-    std::size_t LiveDeviceContexts() const noexcept { return deviceContexts_.LiveCount(); }
-    std::size_t X11Surfaces() const noexcept;
-    OffscreenPlatform UsedOffscreenPlatform() const noexcept { return offscreenPlatform_; }
+    std::size_t LiveDeviceContexts() const;
+    std::size_t X11Surfaces() const;
+    std::size_t X11Records() const;
+    std::size_t X11Connections() const;
+    std::size_t Contexts() const;
+    OffscreenPlatform UsedOffscreenPlatform() const;
     // The window record of a live device context, or null.
-    const WindowRecord* RecordOf(std::intptr_t hdc) const noexcept {
-        return deviceContexts_.Find(hdc);
-    }
+    const WindowRecord* RecordOf(std::intptr_t hdc) const;
 
 private:
     EglWindowSystem() = default;
@@ -54,19 +63,37 @@ private:
         EGLDisplay display = EGL_NO_DISPLAY;
         std::vector<std::unique_ptr<WindowRecord>> windows;
     };
+    struct Context {
+        EGLContext context = EGL_NO_CONTEXT;
+        EGLDisplay display = EGL_NO_DISPLAY;
+    };
+
+    static void ConnectionClosing(_XDisplay* connection);
 
     WindowRecord* RecordFor(const NativeWindow& window);
-    void ForgetOffscreen(WindowRecord& window) noexcept;
-    const ContextFeatures& CurrentFeatures();
+    X11Display* ConnectionOf(const WindowRecord& record);
+    // The live device context's record, or null with the failure reported.
+    WindowRecord* LiveRecord(std::intptr_t hdc);
+    // X11 windows: false, with the failure reported and the records freed, when
+    // the X server no longer has the window.
+    bool StillThere(WindowRecord& record);
+    bool ReportX11Failure(WindowRecord& record, const std::string& problem, bool gone);
+    // Frees the surface and device contexts of `record` (not the record itself).
+    void FreeSurface(WindowRecord& record, bool releaseContext) noexcept;
+    void DropX11Record(const WindowRecord& record) noexcept;
+    void DropConnection(std::size_t index) noexcept;
+    // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
+    void DeleteContextsOf(EGLDisplay display) noexcept;
+    const Context* FindContext(std::intptr_t hglrc) const noexcept;
 
+    mutable std::mutex mutex_;
     DeviceContexts deviceContexts_;
     std::vector<X11Display> x11Displays_;
+    std::vector<_XDisplay*> watchedConnections_; // close hook registered; kept by Shutdown
+    std::vector<Context> contexts_;
+    std::vector<WindowRecord*> offscreenWithSurface_;
     EGLDisplay offscreenDisplay_ = EGL_NO_DISPLAY;
     OffscreenPlatform offscreenPlatform_ = OffscreenPlatform::Unopened;
-
-    // The features of the context that was current at the last lookup.
-    EGLContext featuresContext_ = EGL_NO_CONTEXT;
-    ContextFeatures features_;
 };
 
 } // namespace kivo::detail

@@ -18,7 +18,7 @@ OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
 
 OffscreenWindow::~OffscreenWindow() {
     if (record_ != nullptr) {
-        detail::CurrentWindowSystem().ForgetWindow(record_->window);
+        detail::CurrentWindowSystem().ForgetWindow(record_->window, false);
     }
 }
 

@@ -13,7 +13,9 @@ namespace kivo::detail {
 using ProcAddress = void (*)();
 
 // Device contexts and rendering contexts are opaque nonzero values; 0 means none.
-// Every operation reports failure in its result (0, false or null).
+// Every operation reports failure in its result (0, false or null), and tells
+// why with ReportFailure (context/LastError.hpp) when it knows. Implementations
+// keep their records safe for calls from several threads.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -22,9 +24,6 @@ public:
     virtual std::intptr_t GetDC(const NativeWindow& window) = 0;
     // Gives back a device context from GetDC; false when it is not a live one.
     virtual bool ReleaseDC(std::intptr_t hdc) = 0;
-    // One more reference to a live device context: it stays live until ReleaseDC
-    // has been called once more. False when it is not a live one.
-    virtual bool RetainDC(std::intptr_t hdc) = 0;
     // The format that best matches `request` for the device's window; 0 when none fits.
     virtual std::int32_t ChoosePixelFormat(std::intptr_t hdc,
                                            const PixelFormatDescriptor& request) = 0;
@@ -43,9 +42,24 @@ public:
     // that context does not offer it.
     virtual ProcAddress GetProcAddress(const char* name) = 0;
 
+    // ---- Lifetime, beside the eight operations above ----
+
+    // One more reference to a live device context: it stays live until ReleaseDC
+    // has been called once more. False when it is not a live one.
+    virtual bool RetainDC(std::intptr_t hdc) = 0;
+    // Deletes a rendering context from CreateContext (released first if it is
+    // current on this thread); its handle is stale from then on. False when it
+    // is not a live one.
+    virtual bool DeleteContext(std::intptr_t hglrc) = 0;
     // `window` is going away: frees its device contexts, its surface and its
-    // records. True when the window system held any.
-    virtual bool ForgetWindow(const NativeWindow& window) = 0;
+    // records. When this thread draws into it, its context is released
+    // (releaseContext) or kept current without a surface where the platform
+    // allows. True when the window system held anything for the window.
+    virtual bool ForgetWindow(const NativeWindow& window, bool releaseContext) = 0;
+    // Releases this thread's context and frees every context, surface, record and
+    // display connection; the window system works again afterwards. Offscreen
+    // windows keep their own records, without a surface.
+    virtual void Shutdown() = 0;
 };
 
 // The window system in use: the EGL one unless a test installed another.

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "kivo/Numerics.hpp"
-#include "kivo/detail/MatrixPerspective.hpp"
 
 namespace kivo {
 

@@ -1,5 +1,5 @@
 // The forms of LookAt, Ortho and Perspective of KIVO that return a new array
-// (the span forms are inline in kivo/detail/MatrixOperations.hpp), and the
+// (the span forms are inline in kivo/detail/MatrixOperations.inl), and the
 // refusals of Perspective.
 #include <stdexcept>
 

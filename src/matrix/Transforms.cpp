@@ -1,5 +1,5 @@
 // Identity and the forms of Multiply and the model transforms that return a
-// new array (the span forms are inline in kivo/detail/MatrixOperations.hpp).
+// new array (the span forms are inline in kivo/detail/MatrixOperations.inl).
 #include "kivo/KIVO.hpp"
 
 namespace kivo {

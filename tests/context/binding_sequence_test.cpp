@@ -66,7 +66,7 @@ TEST_F(Binding, InitGetsTwoDeviceContextsAndReleasesTheSetUpOne) {
     EXPECT_EQ(std::memcmp(&system.setWith, &kivo::detail::pfd, 40), 0);
 }
 
-TEST_F(Binding, ASecondInitSetsTheFormatAgainAndMakesASecondContext) {
+TEST_F(Binding, ASecondInitSetsTheFormatAgainAndDeletesTheContextItReplaces) {
     GL::Init(kWindow);
     system.calls.clear();
 
@@ -81,14 +81,36 @@ TEST_F(Binding, ASecondInitSetsTheFormatAgainAndMakesASecondContext) {
                                                 "GetDC -> 4",
                                                 "MakeCurrent(4, 102)",
                                                 "ReleaseDC(2)",
+                                                "DeleteContext(101)",
                                             }));
     EXPECT_EQ(result[0], 4);
     EXPECT_EQ(result[1], 102);
     EXPECT_EQ(system.LookupsFrom(), ListedNames());
-    // The first context is not made current again, released or otherwise touched.
-    for (const std::string& call : system.calls) {
-        EXPECT_EQ(call.find("101"), std::string::npos) << call;
-    }
+}
+
+TEST_F(Binding, ShutdownForgetsBothHandlesAndNullsTheTable) {
+    system.offered = {"glUseProgram"};
+    GL::Init(kWindow);
+    ASSERT_NE(GL::glUseProgram, nullptr);
+    system.calls.clear();
+
+    GL::Shutdown();
+    EXPECT_EQ(GL::glUseProgram, nullptr);
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+
+    // No device context is given back: the window system freed them all.
+    EXPECT_EQ(system.calls,
+              (Calls{"Shutdown", "SwapBuffers(0)", "GetDC -> 3", "MakeCurrent(3, 0)"}));
+}
+
+TEST_F(Binding, ForgettingAWindowReleasesTheContextIfItDrawsThere) {
+    GL::Init(kWindow);
+    system.calls.clear();
+
+    EXPECT_TRUE(GL::ForgetWindow(kWindow));
+
+    EXPECT_EQ(system.calls, (Calls{"ForgetWindow(release)"}));
 }
 
 TEST_F(Binding, EachMakeCurrentGetsItsOwnDeviceContextAndGivesBackTheOldOne) {

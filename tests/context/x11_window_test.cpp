@@ -13,6 +13,7 @@
 #include "context/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/ContextProbes.hpp"
+#include "support/X11Windows.hpp"
 
 using kivo::GL;
 using kivo::detail::EglWindowSystem;
@@ -27,8 +28,7 @@ protected:
     void SetUp() override {
         display_ = Connection();
         ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
-        window_ = MakeWindow(display_);
-        first_expose_ = WaitForExpose(display_, window_);
+        window_ = kivo::testing::MakeX11Window(display_, kSize, &first_expose_);
     }
 
     void TearDown() override {
@@ -37,8 +37,6 @@ protected:
         }
     }
 
-    // Tests run in parallel on one X server, so windows may cover each other:
-    // backing store keeps what is drawn into a covered window readable.
     // One connection for the process, opened once and never closed: the
     // window system keeps an EGL display on it for as long as the process runs.
     static Display* Connection() {
@@ -50,49 +48,10 @@ protected:
         return display;
     }
 
-    static Window MakeWindow(Display* display) {
-        const Window window =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kSize, kSize, 0,
-                                BlackPixel(display, DefaultScreen(display)),
-                                BlackPixel(display, DefaultScreen(display)));
-        XSetWindowAttributes attributes{};
-        attributes.backing_store = WhenMapped;
-        XChangeWindowAttributes(display, window, CWBackingStore, &attributes);
-        XSelectInput(display, window, ExposureMask | StructureNotifyMask);
-        XMapWindow(display, window);
-        return window;
-    }
-
-    static XEvent WaitForExpose(Display* display, Window window) {
-        XEvent event{};
-        do {
-            XWindowEvent(display, window, ExposureMask, &event);
-        } while (event.type != Expose);
-        return event;
-    }
-
     kivo::NativeWindow Handle() const { return kivo::NativeWindow::X11(display_, window_); }
 
-    // The window's pixel at (x, y) as 0xRRGGBB, read back from the X server.
     unsigned long PixelAt(int x, int y) const {
-        XSync(display_, False);
-        XImage* image = XGetImage(display_, window_, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return ~0ul;
-        }
-        const unsigned long pixel = XGetPixel(image, x, y);
-        auto channel = [pixel](unsigned long mask) {
-            unsigned long value = pixel & mask;
-            while (mask != 0 && (mask & 1) == 0) {
-                mask >>= 1;
-                value >>= 1;
-            }
-            return value;
-        };
-        const unsigned long rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                                  channel(image->blue_mask);
-        XDestroyImage(image);
-        return rgb;
+        return kivo::testing::PixelOnScreen(display_, window_, x, y);
     }
 
     void ClearTo(float r, float g, float b) {
@@ -206,12 +165,11 @@ TEST_F(X11Window, OnlyExposeEventsMakePaintEvents) {
 }
 
 TEST_F(X11Window, WindowsOnOneConnectionShareOneEglDisplay) {
-    const Window second = MakeWindow(display_);
-    WaitForExpose(display_, second);
+    XEvent exposed{};
+    const Window second = kivo::testing::MakeX11Window(display_, kSize, &exposed);
     Display* other = SecondConnection();
     ASSERT_NE(other, nullptr);
-    const Window third = MakeWindow(other);
-    WaitForExpose(other, third);
+    const Window third = kivo::testing::MakeX11Window(other, kSize, &exposed);
 
     auto& system = EglWindowSystem::Instance();
     const std::intptr_t a = system.GetDC(Handle());

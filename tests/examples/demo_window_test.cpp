@@ -29,6 +29,12 @@ constexpr double kGoldenDifferingShare = 0.01;
 
 const std::regex kSummary(R"(kivo_demo: (\d+) frames at (\d+)x(\d+), mean)");
 
+// Tests beside this one create and destroy windows all the time: a top-level window
+// found by XQueryTree may be gone by the next request. Such errors are not failures.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 class DemoWindow : public ::testing::Test {
 public:
     void SetUp() override {
@@ -39,10 +45,12 @@ public:
         }
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "cannot open " << display;
+        previousHandler_ = XSetErrorHandler(&IgnoreXError);
     }
     void TearDown() override {
         if (display_ != nullptr) {
             XCloseDisplay(display_);
+            XSetErrorHandler(previousHandler_);
         }
     }
 
@@ -160,6 +168,7 @@ public:
     }
 
     Display* display_ = nullptr;
+    int (*previousHandler_)(Display*, XErrorEvent*) = nullptr;
     ScratchDir dir_;
 };
 

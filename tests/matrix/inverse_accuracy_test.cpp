@@ -11,7 +11,7 @@
 #include <random>
 
 #include "MatrixTesting.hpp"
-#include "kivo/detail/MatrixInversion.hpp"
+#include "kivo/Numerics.hpp"
 
 using kivo::KIVO;
 using kivo::testing::Matrix;

@@ -54,3 +54,30 @@ TEST(Inverse, SingularMatrixGivesNaNWithoutAnError) {
     for (float e : KIVO::Inverse(Matrix{}))
         EXPECT_TRUE(std::isnan(e));
 }
+
+// The determinant of these leaves the float range (1e39, 1e-39, 1e-60) while
+// the inverse is an ordinary matrix: they invert to it all the same.
+TEST(Inverse, ScalingsWhoseDeterminantLeavesTheFloatRange) {
+    for (const float s : {1e13f, 1e-13f, 1e-20f, 1e25f}) {
+        const Matrix expected = KIVO::Scale(1 / s, 1 / s, 1 / s);
+        EXPECT_TRUE(Near(KIVO::Inverse(KIVO::Scale(s, s, s)), expected, 1e-6f * (1 / s))) << s;
+        kivo::Matrix4x4 result;
+        EXPECT_TRUE(kivo::Matrix4x4::Invert(KIVO::CreateMatrix4x4(KIVO::Scale(s, s, s)), result))
+            << s;
+        EXPECT_TRUE(Near(Elements(result), expected, 1e-6f * (1 / s))) << s;
+        // A rotated one, checked by its product with the original.
+        Matrix m = KIVO::Scale(s, s, s);
+        KIVO::RotateY(0.7f, m);
+        EXPECT_TRUE(Near(KIVO::Multiply(KIVO::Inverse(m), m), KIVO::Identity(), 1e-5f)) << s;
+    }
+}
+
+TEST(Inverse, OnlyATrulySingularMatrixFails) {
+    kivo::Matrix4x4 result;
+    const Matrix flat = KIVO::Scale(1e13f, 1e13f, 0);
+    EXPECT_FALSE(kivo::Matrix4x4::Invert(KIVO::CreateMatrix4x4(flat), result));
+    for (float e : Elements(result))
+        EXPECT_TRUE(std::isnan(e));
+    EXPECT_TRUE(kivo::Matrix4x4::Invert(KIVO::CreateMatrix4x4(KIVO::Scale(1e-30f, 1, 1)), result));
+    EXPECT_FLOAT_EQ(result.M11, 1e30f);
+}

@@ -2,9 +2,7 @@
 #include <random>
 
 #include "MatrixTesting.hpp"
-#include "kivo/detail/MatrixInversion.hpp"
-#include "kivo/detail/MatrixProduct.hpp"
-#include "kivo/detail/MatrixProjection.hpp"
+#include "kivo/Numerics.hpp"
 
 #if defined(__SSE2__)
 

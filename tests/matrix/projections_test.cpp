@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MatrixTesting.hpp"
-#include "kivo/detail/MatrixPerspective.hpp"
+#include "kivo/Numerics.hpp"
 
 using kivo::KIVO;
 using kivo::testing::Marked;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TextureReadback.hpp"
+#include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "support/HeadlessContext.hpp"
 
@@ -95,6 +96,18 @@ TEST_F(ReadPixels, ScreenshotSurvivesAPngRoundTrip) {
     Bitmap loaded = Bitmap::FromFile(path);
     std::filesystem::remove(path);
     EXPECT_EQ(Packed(loaded, PF::Format32bppArgb), Packed(shot, PF::Format32bppArgb));
+}
+
+TEST_F(ReadPixels, WithNoContextCurrentIsALogicErrorNotZeros) {
+    ASSERT_TRUE(GL::MakeCurrent());
+    try {
+        KIVO::ReadPixels(0, 0, 4, 4);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "KIVO::ReadPixels(): no OpenGL context is current on this thread");
+    }
+    ASSERT_NE(GL::MakeCurrent(Window().Handle()), 0);
+    EXPECT_NO_THROW(KIVO::ReadPixels(0, 0, 4, 4));
 }
 
 } // namespace

@@ -110,9 +110,18 @@ detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
     return &OfferedFunction;
 }
 
-bool RecordingWindowSystem::ForgetWindow(const NativeWindow&) {
-    calls.push_back("ForgetWindow");
-    return false;
+bool RecordingWindowSystem::DeleteContext(std::intptr_t hglrc) {
+    calls.push_back("DeleteContext(" + Text(hglrc) + ")");
+    return true;
+}
+
+bool RecordingWindowSystem::ForgetWindow(const NativeWindow&, bool releaseContext) {
+    calls.push_back(releaseContext ? "ForgetWindow(release)" : "ForgetWindow(keep)");
+    return true;
+}
+
+void RecordingWindowSystem::Shutdown() {
+    calls.push_back("Shutdown");
 }
 
 } // namespace kivo::testing

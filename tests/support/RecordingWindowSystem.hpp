@@ -49,7 +49,9 @@ public:
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool SwapBuffers(std::intptr_t hdc) override;
     detail::ProcAddress GetProcAddress(const char* name) override;
-    bool ForgetWindow(const NativeWindow& window) override;
+    bool DeleteContext(std::intptr_t hglrc) override;
+    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
+    void Shutdown() override;
 
     // The pfd passed to the last ChoosePixelFormat and SetPixelFormat.
     detail::PixelFormatDescriptor chosenWith{};

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <span>
 
-#include "kivo/Numerics.hpp"
-
 namespace kivo::detail {
 
 inline constexpr std::size_t kMatrixElements = 16;
@@ -48,10 +46,6 @@ inline constexpr std::size_t kMatrixElements = 16;
         WriteShortArray(m, dst, operation);
     }
     std::memcpy(dst.data(), m, sizeof m);
-}
-
-inline void CopyFields(const Matrix4x4& m, float (&out)[16]) {
-    std::memcpy(out, static_cast<const void*>(&m), sizeof out);
 }
 
 } // namespace kivo::detail

@@ -1,33 +1,22 @@
-// The matrix operations of KIVO on spans, inline so that a call costs the
-// arithmetic and a few compares (the throws are out of line and cold).
-// Included at the end of kivo/KIVO.hpp.
+// The inline bodies of the matrix operations of KIVO on spans (declared in
+// kivo/KIVO.hpp): the checks of kivo/detail/MatrixArray.hpp and one kernel
+// each, so that a call costs the arithmetic and a few compares (the throws are
+// out of line and cold).
 #pragma once
 
-#include <cmath>
-
+#include "kivo/KIVO.hpp"
 #include "kivo/detail/MatrixArray.hpp"
-#include "kivo/detail/MatrixInversion.hpp"
-#include "kivo/detail/MatrixPerspective.hpp"
-#include "kivo/detail/MatrixProduct.hpp"
-#include "kivo/detail/MatrixProjection.hpp"
 
 namespace kivo {
 
 namespace detail {
 
-// src = R x src for R given by its rows: src is checked and read whole before
-// it is written. The rows are built in registers (no trip through memory).
-[[gnu::always_inline]] inline std::span<float>
-ApplyBefore(const float (&rows)[4][4], std::span<float> src, const char* operation) {
+// src = r x src for a transform r made from scalars: src is checked and read
+// whole before it is written; r stays in registers.
+[[gnu::always_inline]] inline std::span<float> ApplyBefore(const Matrix4x4& r, std::span<float> src,
+                                                           const char* operation) {
     RequireMatrix(src, operation, "src");
-#if defined(__SSE2__)
-    const auto row = [&](int i) {
-        return _mm_setr_ps(rows[i][0], rows[i][1], rows[i][2], rows[i][3]);
-    };
-    ProductSse<false>(row(0), row(1), row(2), row(3), src.data(), src.data());
-#else
-    ProductPortable(&rows[0][0], src.data(), src.data());
-#endif
+    ProductBefore(r, src.data());
     return src;
 }
 
@@ -55,33 +44,26 @@ inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<co
 inline std::span<float> KIVO::Translate(float x, float y, float z, std::span<float> src) {
     detail::RequireMatrix(src, "KIVO::Translate()", "src");
     float* m = src.data();
-    m[12] += x;
-    m[13] += y;
-    m[14] += z;
+    m[12] = detail::Add(m[12], x);
+    m[13] = detail::Add(m[13], y);
+    m[14] = detail::Add(m[14], z);
     return src;
 }
 
 inline std::span<float> KIVO::Scale(float x, float y, float z, std::span<float> src) {
-    const float rows[4][4] = {{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}};
-    return detail::ApplyBefore(rows, src, "KIVO::Scale()");
+    return detail::ApplyBefore(Matrix4x4::CreateScale(x, y, z), src, "KIVO::Scale()");
 }
 
 inline std::span<float> KIVO::RotateX(float rad, std::span<float> src) {
-    const float c = std::cos(rad), s = std::sin(rad);
-    const float rows[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
-    return detail::ApplyBefore(rows, src, "KIVO::RotateX()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationX(rad), src, "KIVO::RotateX()");
 }
 
 inline std::span<float> KIVO::RotateY(float rad, std::span<float> src) {
-    const float c = std::cos(rad), s = std::sin(rad);
-    const float rows[4][4] = {{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}};
-    return detail::ApplyBefore(rows, src, "KIVO::RotateY()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationY(rad), src, "KIVO::RotateY()");
 }
 
 inline std::span<float> KIVO::RotateZ(float rad, std::span<float> src) {
-    const float c = std::cos(rad), s = std::sin(rad);
-    const float rows[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    return detail::ApplyBefore(rows, src, "KIVO::RotateZ()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationZ(rad), src, "KIVO::RotateZ()");
 }
 
 inline std::span<float> KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX,

@@ -1,0 +1,41 @@
+// Arithmetic whose rounding no compiler flag changes. Each result is handed
+// through an empty asm statement, so the compiler no longer sees how it was
+// made: it cannot fuse a multiply and the add that uses it into an FMA, nor
+// regroup a chain of sums, whatever -ffp-contract, -march or -O. The asm
+// emits no instruction; the value only has to sit in a vector register,
+// where it already is. (-ffast-math gives up more than the order, NaN and
+// infinity among it, and is not covered.)
+#pragma once
+
+#include <type_traits>
+
+namespace kivo::detail {
+
+template <class T>
+[[gnu::always_inline]] constexpr T Rounded(T value) {
+    if (!std::is_constant_evaluated()) {
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+        __asm__("" : "+v"(value));
+#elif defined(__aarch64__)
+        __asm__("" : "+w"(value));
+#endif
+    }
+    return value;
+}
+
+// a * b, a + b and a - b, each rounded on its own. T is float, double or a
+// vector type of them.
+template <class T>
+[[gnu::always_inline]] constexpr T Mul(T a, T b) {
+    return Rounded(a * b);
+}
+template <class T>
+[[gnu::always_inline]] constexpr T Add(T a, T b) {
+    return Rounded(a + b);
+}
+template <class T>
+[[gnu::always_inline]] constexpr T Sub(T a, T b) {
+    return Rounded(a - b);
+}
+
+} // namespace kivo::detail

@@ -1,0 +1,167 @@
+// Matrix4x4::Invert and the 4x4 inversion behind KIVO::Inverse: cofactors
+// over the determinant, in a portable form and an SSE form that give the same
+// bits.
+//
+// With rows r0..r3 of the matrix, lane k of the working vectors belongs to row
+// 1, 0, 3, 2 of the adjugate's source in turn:
+//   X_j    = (r1[j], -r0[j], r3[j], -r2[j])            (signed entries of column j)
+//   D_ij   = (c_ij, c_ij, s_ij, s_ij)                  (2x2 minors)
+//   c_ij   = r2[i] r3[j] - r2[j] r3[i],  s_ij = r0[i] r1[j] - r0[j] r1[i]
+// The rows of the adjugate are (X_1 D_23 - X_2 D_13) + X_3 D_12,
+// (X_2 D_03 - X_0 D_23) - X_3 D_02, (X_0 D_13 - X_1 D_03) + X_3 D_01 and
+// (X_1 D_02 - X_0 D_12) - X_2 D_01; the determinant is (r0[0] a00 + r0[2] a20) + (r0[1] a10 + r0[3]
+// a30) over column 0 (a_i0) of the adjugate; every entry is then multiplied by
+// the single-precision 1 / det (one true division). Where that reciprocal is
+// not a normal float, InvertInDouble takes over.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "kivo/Numerics.hpp"
+#include "kivo/detail/FloatOrder.hpp"
+
+#include "kivo/detail/SseLanes.hpp"
+
+namespace kivo {
+
+namespace detail {
+
+template <class T>
+struct Lanes {
+    T v[4];
+};
+
+template <class T>
+Lanes<T> MinorLanes(const T* r0, const T* r1, const T* r2, const T* r3, int i, int j) {
+    const T c = Sub(Mul(r2[i], r3[j]), Mul(r2[j], r3[i]));
+    const T s = Sub(Mul(r0[i], r1[j]), Mul(r0[j], r1[i]));
+    return {{c, c, s, s}};
+}
+
+// (xa da - xb db) + xc dc (or - xc dc when `negative`), lane by lane.
+template <class T>
+Lanes<T> CofactorLanes(const Lanes<T>& xa, const Lanes<T>& da, const Lanes<T>& xb,
+                       const Lanes<T>& db, const Lanes<T>& xc, const Lanes<T>& dc, bool negative) {
+    Lanes<T> out;
+    for (int k = 0; k < 4; ++k) {
+        const T head = Sub(Mul(xa.v[k], da.v[k]), Mul(xb.v[k], db.v[k]));
+        const T tail = Mul(xc.v[k], dc.v[k]);
+        out.v[k] = negative ? Sub(head, tail) : Add(head, tail);
+    }
+    return out;
+}
+
+// The adjugate of the row-major matrix m (rows of 4), and its determinant.
+template <class T>
+T Adjugate(const T* m, Lanes<T> (&adj)[4]) {
+    const T *r0 = m, *r1 = m + 4, *r2 = m + 8, *r3 = m + 12;
+    Lanes<T> x[4];
+    for (std::size_t j = 0; j < 4; ++j) {
+        x[j] = {{r1[j], -r0[j], r3[j], -r2[j]}};
+    }
+    const Lanes<T> d01 = MinorLanes(r0, r1, r2, r3, 0, 1), d02 = MinorLanes(r0, r1, r2, r3, 0, 2),
+                   d03 = MinorLanes(r0, r1, r2, r3, 0, 3), d12 = MinorLanes(r0, r1, r2, r3, 1, 2),
+                   d13 = MinorLanes(r0, r1, r2, r3, 1, 3), d23 = MinorLanes(r0, r1, r2, r3, 2, 3);
+    adj[0] = CofactorLanes(x[1], d23, x[2], d13, x[3], d12, false);
+    adj[1] = CofactorLanes(x[2], d03, x[0], d23, x[3], d02, true);
+    adj[2] = CofactorLanes(x[0], d13, x[1], d03, x[3], d01, false);
+    adj[3] = CofactorLanes(x[1], d02, x[0], d12, x[2], d01, true);
+    return Add(Add(Mul(r0[0], adj[0].v[0]), Mul(r0[2], adj[2].v[0])),
+               Add(Mul(r0[1], adj[1].v[0]), Mul(r0[3], adj[3].v[0])));
+}
+
+// True when 1 / det, as a float, is neither infinite, NaN, zero nor
+// subnormal: then the single-precision adjugate times it is the inverse.
+[[gnu::always_inline]] inline bool NormalReciprocal(float scale) {
+    const float magnitude = __builtin_fabsf(scale);
+    return magnitude >= __FLT_MIN__ && magnitude <= __FLT_MAX__;
+}
+
+// The cold path for a determinant outside the normal floats (1e13 scalings,
+// 1e-13 ones, a determinant that rounds to 0): the same cofactors in double
+// precision, where the determinant of any finite float matrix is in range,
+// each entry rounded to float once. False, and NaN everywhere, only when the
+// double-precision determinant is 0. Out of line (src/matrix/Inverse.cpp).
+[[gnu::cold]] bool InvertInDouble(const float* m, float* result);
+
+// `m` and `result` are row-major arrays of 16 floats; m is read whole before
+// result is written, so they may be the same array.
+inline bool InvertPortable(const float* m, float* result) {
+    Lanes<float> adj[4];
+    const float det = Adjugate(m, adj);
+    const float scale = 1 / det;
+    if (!NormalReciprocal(scale)) [[unlikely]] {
+        return InvertInDouble(m, result);
+    }
+    float out[16];
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            out[4 * i + k] = adj[i].v[k] * scale;
+        }
+    }
+    std::memcpy(result, out, sizeof out);
+    return true;
+}
+
+#if defined(__SSE2__)
+inline bool InvertSse(const float* m, float* out) {
+    const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8),
+                 r3 = _mm_loadu_ps(m + 12);
+    // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
+    const __m128 y0 = _mm_shuffle_ps(r2, r0, 0x00), y1 = _mm_shuffle_ps(r2, r0, 0x55),
+                 y2 = _mm_shuffle_ps(r2, r0, 0xAA), y3 = _mm_shuffle_ps(r2, r0, 0xFF);
+    const __m128 z0 = _mm_shuffle_ps(r3, r1, 0x00), z1 = _mm_shuffle_ps(r3, r1, 0x55),
+                 z2 = _mm_shuffle_ps(r3, r1, 0xAA), z3 = _mm_shuffle_ps(r3, r1, 0xFF);
+    const auto minor = [](__m128 yi, __m128 zj, __m128 yj, __m128 zi) {
+        return Sub(Mul(yi, zj), Mul(yj, zi));
+    };
+    const __m128 d01 = minor(y0, z1, y1, z0), d02 = minor(y0, z2, y2, z0),
+                 d03 = minor(y0, z3, y3, z0), d12 = minor(y1, z2, y2, z1),
+                 d13 = minor(y1, z3, y3, z1), d23 = minor(y2, z3, y3, z2);
+    // X_j: column j of the rows r1, -r0, r3, -r2.
+    const __m128 negative = _mm_set1_ps(-0.0f);
+    __m128 x0 = r1, x1 = _mm_xor_ps(r0, negative), x2 = r3, x3 = _mm_xor_ps(r2, negative);
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+    const __m128 adj0 = Add(Sub(Mul(x1, d23), Mul(x2, d13)), Mul(x3, d12));
+    const __m128 adj1 = Sub(Sub(Mul(x2, d03), Mul(x0, d23)), Mul(x3, d02));
+    const __m128 adj2 = Add(Sub(Mul(x0, d13), Mul(x1, d03)), Mul(x3, d01));
+    const __m128 adj3 = Sub(Sub(Mul(x1, d02), Mul(x0, d12)), Mul(x2, d01));
+    // Column 0 of the adjugate against row 0: (p0 + p2) + (p1 + p3).
+    const __m128 column0 = _mm_movelh_ps(_mm_unpacklo_ps(adj0, adj1), _mm_unpacklo_ps(adj2, adj3));
+    const __m128 p = Mul(r0, column0);
+    const __m128 q = Add(p, _mm_movehl_ps(p, p));
+    const __m128 det = Rounded(_mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55)));
+    const __m128 scale = _mm_div_ss(_mm_set_ss(1), det);
+    if (!NormalReciprocal(_mm_cvtss_f32(scale))) [[unlikely]] {
+        return InvertInDouble(m, out);
+    }
+    const __m128 all = _mm_shuffle_ps(scale, scale, 0x00);
+    _mm_storeu_ps(out, _mm_mul_ps(adj0, all));
+    _mm_storeu_ps(out + 4, _mm_mul_ps(adj1, all));
+    _mm_storeu_ps(out + 8, _mm_mul_ps(adj2, all));
+    _mm_storeu_ps(out + 12, _mm_mul_ps(adj3, all));
+    return true;
+}
+#endif
+
+// The inversion the library uses.
+[[gnu::always_inline]] inline bool Invert(const float* matrix, float* result) {
+#if defined(__SSE2__)
+    return InvertSse(matrix, result);
+#else
+    return InvertPortable(matrix, result);
+#endif
+}
+
+} // namespace detail
+
+inline bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
+    float m[16], r[16];
+    std::memcpy(m, static_cast<const void*>(&matrix), sizeof m);
+    const bool invertible = detail::Invert(m, r);
+    std::memcpy(static_cast<void*>(&result), r, sizeof r);
+    return invertible;
+}
+
+} // namespace kivo

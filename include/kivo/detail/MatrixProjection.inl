@@ -1,0 +1,249 @@
+// The view and projection matrices: Matrix4x4::CreateLookAt and
+// CreateOrthographicOffCenter (the portable forms), SSE forms that give the
+// same bits with three divisions (or six) in one or two instructions, and the
+// perspective elements shared by Matrix4x4::CreatePerspectiveFieldOfView and
+// KIVO::Perspective, for arguments already accepted.
+#pragma once
+
+#include <cstring>
+
+#include "kivo/Numerics.hpp"
+#include "kivo/detail/FloatOrder.hpp"
+#include "kivo/detail/SseLanes.hpp"
+
+namespace kivo {
+
+inline Matrix4x4 Matrix4x4::CreateLookAt(Vector3 position, Vector3 target, Vector3 up) {
+    const Vector3 zaxis = Vector3::Normalize(position - target);
+    const Vector3 xaxis = Vector3::Normalize(Vector3::Cross(up, zaxis));
+    const Vector3 yaxis = Vector3::Cross(zaxis, xaxis);
+    return {xaxis.X,
+            yaxis.X,
+            zaxis.X,
+            0,
+            xaxis.Y,
+            yaxis.Y,
+            zaxis.Y,
+            0,
+            xaxis.Z,
+            yaxis.Z,
+            zaxis.Z,
+            0,
+            -Vector3::Dot(xaxis, position),
+            -Vector3::Dot(yaxis, position),
+            -Vector3::Dot(zaxis, position),
+            1};
+}
+
+constexpr Matrix4x4 Matrix4x4::CreateOrthographicOffCenter(float left, float right, float bottom,
+                                                           float top, float zNear, float zFar) {
+    return {2 / (right - left),
+            0,
+            0,
+            0,
+            0,
+            2 / (top - bottom),
+            0,
+            0,
+            0,
+            0,
+            1 / (zNear - zFar),
+            0,
+            (left + right) / (left - right),
+            (top + bottom) / (bottom - top),
+            zNear / (zNear - zFar),
+            1};
+}
+
+constexpr int Matrix4x4::RefusedPerspectiveArgument(float fieldOfView, float nearPlaneDistance,
+                                                    float farPlaneDistance) {
+    if (!(fieldOfView > 0 && fieldOfView < 3.14159265358979323846f)) {
+        return 1;
+    }
+    if (!(nearPlaneDistance > 0)) {
+        return 2;
+    }
+    if (!(farPlaneDistance > 0)) {
+        return 3;
+    }
+    if (!(nearPlaneDistance < farPlaneDistance)) {
+        return 4;
+    }
+    return 0;
+}
+
+namespace detail {
+
+inline void LookAtPortable(Vector3 eye, Vector3 center, Vector3 up, float* out) {
+    const Matrix4x4 m = Matrix4x4::CreateLookAt(eye, center, up);
+    std::memcpy(out, static_cast<const void*>(&m), sizeof m);
+}
+
+inline void OrthoPortable(float left, float right, float bottom, float top, float zNear, float zFar,
+                          float* out) {
+    const Matrix4x4 m =
+        Matrix4x4::CreateOrthographicOffCenter(left, right, bottom, top, zNear, zFar);
+    std::memcpy(out, static_cast<const void*>(&m), sizeof m);
+}
+
+#if defined(__SSE2__)
+// v / |v| on (X, Y, Z, any) in lanes: the length squared (X*X + Y*Y) + Z*Z, a
+// true square root, then the three divisions in one instruction.
+inline __m128 NormalizeSse(__m128 v) {
+    const __m128 square = Mul(v, v);
+    const __m128 dot = Rounded(_mm_add_ss(Rounded(_mm_add_ss(square, Broadcast<1>(square))),
+                                          _mm_movehl_ps(square, square)));
+    return _mm_div_ps(v, Broadcast<0>(_mm_sqrt_ss(dot)));
+}
+
+// a x b in lanes 0..2: a.YZX * b.ZXY - a.ZXY * b.YZX.
+inline __m128 CrossSse(__m128 a, __m128 b) {
+    constexpr int yzx = _MM_SHUFFLE(3, 0, 2, 1), zxy = _MM_SHUFFLE(3, 1, 0, 2);
+    return Sub(Mul(_mm_shuffle_ps(a, a, yzx), _mm_shuffle_ps(b, b, zxy)),
+               Mul(_mm_shuffle_ps(a, a, zxy), _mm_shuffle_ps(b, b, yzx)));
+}
+
+// The axes stay in registers; rows 0..2 are their transpose with a zero
+// column, row 3 is -(x . eye, y . eye, z . eye) summed in the order of Dot, 1.
+inline void LookAtSse(Vector3 eye, Vector3 center, Vector3 up, float* out) {
+    const __m128 e = _mm_setr_ps(eye.X, eye.Y, eye.Z, 0);
+    const __m128 zaxis = NormalizeSse(_mm_sub_ps(e, _mm_setr_ps(center.X, center.Y, center.Z, 0)));
+    const __m128 xaxis = NormalizeSse(CrossSse(_mm_setr_ps(up.X, up.Y, up.Z, 0), zaxis));
+    const __m128 yaxis = CrossSse(zaxis, xaxis);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 xy01 = _mm_unpacklo_ps(xaxis, yaxis), z01 = _mm_unpacklo_ps(zaxis, zero);
+    const __m128 xy23 = _mm_unpackhi_ps(xaxis, yaxis), z23 = _mm_unpackhi_ps(zaxis, zero);
+    const __m128 row0 = _mm_movelh_ps(xy01, z01), row1 = _mm_movehl_ps(z01, xy01),
+                 row2 = _mm_movelh_ps(xy23, z23);
+    const __m128 dots = Add(Add(Mul(row0, _mm_set1_ps(eye.X)), Mul(row1, _mm_set1_ps(eye.Y))),
+                            Mul(row2, _mm_set1_ps(eye.Z)));
+    // Lanes 0..2 negated (the sign bit flipped), lane 3 replaced by 1.
+    const __m128 lanes012 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 row3 = _mm_xor_ps(_mm_and_ps(dots, lanes012), _mm_setr_ps(-0.0f, -0.0f, -0.0f, 1));
+    _mm_storeu_ps(out, row0);
+    _mm_storeu_ps(out + 4, row1);
+    _mm_storeu_ps(out + 8, row2);
+    _mm_storeu_ps(out + 12, row3);
+}
+
+inline void OrthoSse(float left, float right, float bottom, float top, float zNear, float zFar,
+                     float* out) {
+    const float depth = zNear - zFar;
+    // (2 / (r - l), 2 / (t - b), 1 / (n - f), (l + r) / (l - r)) and
+    // ((t + b) / (b - t), n / (n - f)).
+    const __m128 q = _mm_div_ps(_mm_setr_ps(2, 2, 1, left + right),
+                                _mm_setr_ps(right - left, top - bottom, depth, left - right));
+    const __m128 p =
+        _mm_div_ps(_mm_setr_ps(top + bottom, zNear, 0, 0), _mm_setr_ps(bottom - top, depth, 1, 1));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 lane1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
+    const __m128 lane2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0));
+    _mm_storeu_ps(out, _mm_move_ss(zero, q));
+    _mm_storeu_ps(out + 4, _mm_and_ps(q, lane1));
+    _mm_storeu_ps(out + 8, _mm_and_ps(q, lane2));
+    // (q3, p0, p1, 1)
+    const __m128 q3p0 = _mm_shuffle_ps(q, p, _MM_SHUFFLE(0, 0, 3, 3)); // (q3, q3, p0, p0)
+    const __m128 p1one =
+        _mm_shuffle_ps(p, _mm_set_ss(1), _MM_SHUFFLE(0, 0, 1, 1)); // (p1, p1, 1, 1)
+    _mm_storeu_ps(out + 12, _mm_shuffle_ps(q3p0, p1one, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
+inline void LookAt(Vector3 eye, Vector3 center, Vector3 up, float* out) {
+#if defined(__SSE2__)
+    LookAtSse(eye, center, up, out);
+#else
+    LookAtPortable(eye, center, up, out);
+#endif
+}
+
+inline void Ortho(float left, float right, float bottom, float top, float zNear, float zFar,
+                  float* out) {
+#if defined(__SSE2__)
+    OrthoSse(left, right, bottom, top, zNear, zFar, out);
+#else
+    OrthoPortable(left, right, bottom, top, zNear, zFar, out);
+#endif
+}
+
+// The value of degrees * pi / 180 with the single-precision pi: the product
+// and the quotient in double precision, then one rounding to float.
+//
+// fovy * (pi / 180) in double is within 3 double ulps of that quotient; when
+// the two values 2^-50 either side of it (8 double ulps) round to the same
+// float, so does every value between them, the quotient included. Only an
+// angle within a few double ulps of halfway between two floats (63 degrees is
+// one) or a NaN takes the true division.
+[[gnu::always_inline]] inline float DegreesToRadians(float degrees) {
+    constexpr double pi = static_cast<double>(3.14159265358979323846f);
+    const double estimate = static_cast<double>(degrees) * (pi / 180.0);
+    const float below = static_cast<float>(estimate * (1 - 0x1p-50));
+    const float above = static_cast<float>(estimate * (1 + 0x1p-50));
+    if (below == above) [[likely]] {
+        return below;
+    }
+    return static_cast<float>(static_cast<double>(degrees) * pi / 180.0);
+}
+
+// (1 / t - cot(t)) / t as a polynomial in z = t * t for 0 <= t <= pi/4: a
+// near-minimax fit, relative error of the cotangent below 2e-15.
+[[gnu::always_inline]] inline double CotangentRemainder(double z) {
+    const double z2 = Mul(z, z), z4 = Mul(z2, z2);
+    const auto line = [z](double c0, double c1) { return Add(c0, Mul(z, c1)); };
+    const double low = Add(line(0.3333333333333315, 0.02222222222260801),
+                           Mul(z2, line(0.0021164021033010035, 0.00021164038072953376)));
+    const double high = Add(line(2.137673094453478e-05, 2.168049632308896e-06),
+                            Mul(z2, line(2.1243737004808662e-07, 2.8697758111069153e-08)));
+    return Add(low, Mul(z4, high));
+}
+
+// 1 / tan(x) for a float 0 < x < pi/2, rounded once to float. Up to pi/4 it
+// is 1 / x - x * remainder, the division overlapping the polynomial; above,
+// tan(s) = s / (1 - s * s * remainder) for s = pi/2 - x, formed exactly enough
+// from a two-part pi/2.
+[[gnu::always_inline]] inline float Cotangent(float x) {
+    const double d = x;
+    constexpr double quarterPi = 0.78539816339744830962;
+    if (d <= quarterPi) [[likely]] {
+        return static_cast<float>(Sub(1 / d, Mul(d, CotangentRemainder(Mul(d, d)))));
+    }
+    constexpr double halfPiHigh = 1.5707963267948966, halfPiLow = 6.123233995736766e-17;
+    const double s = Add(Sub(halfPiHigh, d), halfPiLow), z = Mul(s, s);
+    return static_cast<float>(s / Sub(1.0, Mul(z, CotangentRemainder(z))));
+}
+
+// Row-major into out[0..15]: [0] = [5] / aspect, [5] = 1 / tan(angle / 2), [10] =
+// zFar / (zNear - zFar), [11] = -1, [14] = zNear * zFar / (zNear - zFar), the rest 0.
+[[gnu::always_inline]] inline void PerspectiveElements(float angle, float aspect, float zNear,
+                                                       float zFar, float* out) {
+    const float yScale = Cotangent(0.5f * angle);
+    const float depth = zNear - zFar;
+#if defined(__SSE2__)
+    // The two depth quotients in one division, early; the last division, x
+    // scale, waits for the cotangent alone. Whole rows from registers.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 q =
+        _mm_div_ps(_mm_setr_ps(zFar, Mul(zNear, zFar), 0, 0), _mm_setr_ps(depth, depth, 1, 1));
+    // (0, 0, q0, -1) and (0, 0, q1, 0)
+    const __m128 q0 = _mm_unpacklo_ps(q, _mm_set_ss(-1));
+    _mm_storeu_ps(out + 8, _mm_movelh_ps(zero, q0));
+    const __m128 q1 = _mm_shuffle_ps(q, zero, _MM_SHUFFLE(0, 0, 2, 1));
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(zero, q1));
+    const __m128 y = _mm_set_ss(yScale);
+    _mm_storeu_ps(out, _mm_div_ss(y, _mm_set_ss(aspect)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 0, 1)));
+#else
+    const float elements[16] = {
+        yScale / aspect,          0, 0, 0, 0, yScale, 0, 0, 0, 0, zFar / depth, -1, 0, 0,
+        Mul(zNear, zFar) / depth, 0};
+    std::memcpy(out, elements, sizeof elements);
+#endif
+}
+
+// Throws the std::out_of_range of KIVO::Perspective for refused argument 1..4
+// (Matrix4x4::RefusedPerspectiveArgument).
+[[noreturn, gnu::cold]] void RefusePerspective(int argument);
+
+} // namespace detail
+
+} // namespace kivo

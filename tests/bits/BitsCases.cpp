@@ -1,0 +1,310 @@
+#include "BitsCases.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <span>
+#include <stdexcept>
+
+#include "kivo/KIVO.hpp"
+#include "resources/Normals.hpp"
+
+namespace kivo::bits {
+namespace {
+
+using Matrix = std::array<float, 16>;
+using Operation = std::function<Floats(const Floats&)>;
+
+Floats Of(std::span<const float> m) {
+    return {m.begin(), m.end()};
+}
+
+Floats Of(const Matrix4x4& m) {
+    Floats out(16);
+    std::memcpy(out.data(), static_cast<const void*>(&m), sizeof m);
+    return out;
+}
+
+Floats Of(Vector3 v) {
+    return {v.X, v.Y, v.Z};
+}
+
+Matrix4x4 ValueAt(const Floats& in, std::size_t at) {
+    return KIVO::CreateMatrix4x4(std::span(in).subspan(at, 16));
+}
+
+Vector3 VectorAt(const Floats& in, std::size_t at) {
+    return {in[at], in[at + 1], in[at + 2]};
+}
+
+// A mesh in a case: vertex count, 3 floats per vertex, then the indices.
+struct Mesh {
+    Floats pos;
+    std::vector<std::uint16_t> ind;
+};
+
+Mesh MeshOf(const Floats& in) {
+    const auto vertices = static_cast<std::size_t>(in[0]);
+    Mesh m;
+    m.pos.assign(in.begin() + 1, in.begin() + 1 + static_cast<std::ptrdiff_t>(3 * vertices));
+    for (auto it = in.begin() + 1 + static_cast<std::ptrdiff_t>(3 * vertices); it != in.end(); ++it)
+        m.ind.push_back(static_cast<std::uint16_t>(*it));
+    return m;
+}
+
+using Loop = void (*)(std::span<const float>, std::span<const std::uint16_t>, std::span<float>);
+
+Operation NormalLoop(Loop loop) {
+    return [loop](const Floats& in) {
+        const Mesh m = MeshOf(in);
+        Floats nor(m.pos.size());
+        loop(m.pos, m.ind, nor);
+        return nor;
+    };
+}
+
+const std::map<std::string, Operation>& Table() {
+    static const std::map<std::string, Operation> table = {
+        {"Identity", [](const Floats&) { return Of(KIVO::Identity()); }},
+        {"Multiply",
+         [](const Floats& in) {
+             return Of(KIVO::Multiply(std::span(in).first(16), std::span(in).subspan(16, 16)));
+         }},
+        {"Translate",
+         [](const Floats& in) {
+             Floats m(in.begin() + 3, in.end());
+             return Of(KIVO::Translate(in[0], in[1], in[2], m));
+         }},
+        {"Scale",
+         [](const Floats& in) {
+             Floats m(in.begin() + 3, in.end());
+             return Of(KIVO::Scale(in[0], in[1], in[2], m));
+         }},
+        {"RotateX",
+         [](const Floats& in) {
+             Floats m(in.begin() + 1, in.end());
+             return Of(KIVO::RotateX(in[0], m));
+         }},
+        {"RotateY",
+         [](const Floats& in) {
+             Floats m(in.begin() + 1, in.end());
+             return Of(KIVO::RotateY(in[0], m));
+         }},
+        {"RotateZ",
+         [](const Floats& in) {
+             Floats m(in.begin() + 1, in.end());
+             return Of(KIVO::RotateZ(in[0], m));
+         }},
+        {"LookAt",
+         [](const Floats& in) {
+             return Of(KIVO::LookAt(in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8]));
+         }},
+        {"Ortho",
+         [](const Floats& in) {
+             return Of(KIVO::Ortho(in[0], in[1], in[2], in[3], in[4], in[5]));
+         }},
+        {"Perspective",
+         [](const Floats& in) { return Of(KIVO::Perspective(in[0], in[1], in[2], in[3])); }},
+        {"Inverse", [](const Floats& in) { return Of(KIVO::Inverse(in)); }},
+        {"Matrix4x4::Multiply",
+         [](const Floats& in) { return Of(Matrix4x4::Multiply(ValueAt(in, 0), ValueAt(in, 16))); }},
+        {"Matrix4x4::Invert",
+         [](const Floats& in) {
+             Matrix4x4 r;
+             const bool ok = Matrix4x4::Invert(ValueAt(in, 0), r);
+             Floats out = Of(r);
+             out.push_back(ok ? 1.0f : 0.0f);
+             return out;
+         }},
+        {"Matrix4x4::CreateRotation",
+         [](const Floats& in) {
+             Floats out = Of(Matrix4x4::CreateRotationX(in[0]));
+             for (const Matrix4x4& m :
+                  {Matrix4x4::CreateRotationY(in[0]), Matrix4x4::CreateRotationZ(in[0])}) {
+                 const Floats f = Of(m);
+                 out.insert(out.end(), f.begin(), f.end());
+             }
+             return out;
+         }},
+        {"Matrix4x4::CreateLookAt",
+         [](const Floats& in) {
+             return Of(Matrix4x4::CreateLookAt(VectorAt(in, 0), VectorAt(in, 3), VectorAt(in, 6)));
+         }},
+        {"Matrix4x4::CreateOrthographicOffCenter",
+         [](const Floats& in) {
+             return Of(
+                 Matrix4x4::CreateOrthographicOffCenter(in[0], in[1], in[2], in[3], in[4], in[5]));
+         }},
+        {"Matrix4x4::CreatePerspectiveFieldOfView",
+         [](const Floats& in) {
+             return Of(Matrix4x4::CreatePerspectiveFieldOfView(in[0], in[1], in[2], in[3]));
+         }},
+        {"Vector3",
+         [](const Floats& in) {
+             const Vector3 a = VectorAt(in, 0), b = VectorAt(in, 3);
+             Floats out = Of(Vector3::Cross(a, b));
+             for (const Vector3 v : {Vector3::Normalize(a), a + b, a - b})
+                 out.insert(out.end(), {v.X, v.Y, v.Z});
+             out.push_back(Vector3::Dot(a, b));
+             out.push_back(a.Length());
+             return out;
+         }},
+        {"CalcNormal",
+         [](const Floats& in) {
+             const Mesh m = MeshOf(in);
+             Floats nor(m.pos.size());
+             KIVO::CalcNormal(m.pos, m.ind, 0, nor);
+             return nor;
+         }},
+        {"CreateNormal",
+         [](const Floats& in) {
+             const Mesh m = MeshOf(in);
+             return KIVO::CreateNormal(m.pos, m.ind);
+         }},
+        {"CreateNormal/portable", NormalLoop(&detail::CreateNormalPortable)},
+#if defined(__SSE2__)
+        {"CreateNormal/sse", NormalLoop(&detail::CreateNormalSse)},
+        {"CreateNormal/avx2",
+         [](const Floats& in) {
+             // Where the processor has no AVX2 the portable loop stands in (same bits).
+             return NormalLoop(detail::HasAvx2() ? &detail::CreateNormalAvx2
+                                                 : &detail::CreateNormalPortable)(in);
+         }},
+#endif
+    };
+    return table;
+}
+
+// SplitMix64: the same numbers on every machine and library.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    // A float in [lo, hi) from 24 random bits, formed exactly in double.
+    float Uniform(float lo, float hi) {
+        const double unit = static_cast<double>(Next() >> 40) * 0x1p-24;
+        return static_cast<float>(lo + (static_cast<double>(hi) - lo) * unit);
+    }
+    // Mostly ordinary values, sometimes 0, -0, a huge, a tiny, infinity or NaN.
+    float Entry(bool specials) {
+        const std::uint64_t pick = Next() % 24;
+        if (specials) {
+            constexpr float kSpecial[] = {0.0f,     -0.0f, 1e13f,  1e-13f,
+                                          INFINITY, NAN,   -1e30f, 3e-39f};
+            if (pick < 8)
+                return kSpecial[pick];
+        }
+        return Uniform(-4, 4);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+Floats RandomFloats(Random& r, std::size_t n, bool specials) {
+    Floats v(n);
+    for (float& x : v)
+        x = r.Entry(specials);
+    return v;
+}
+
+Floats Join(Floats a, const Floats& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A grid of w x h vertices on a wavy surface, two triangles per cell; with
+// `shuffled`, the triangles in a random order. Some cells are degenerate.
+Floats GridMesh(Random& r, int w, int h, bool shuffled) {
+    Floats in{static_cast<float>(w * h)};
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            in.insert(in.end(), {static_cast<float>(i), r.Uniform(-1, 1), static_cast<float>(j)});
+    std::vector<std::array<int, 3>> triangles;
+    for (int j = 0; j + 1 < h; ++j)
+        for (int i = 0; i + 1 < w; ++i) {
+            const int k = j * w + i;
+            triangles.push_back({k, k + w, k + 1});
+            triangles.push_back({k + 1, k + w, (i + j) % 7 == 0 ? k + 1 : k + w + 1});
+        }
+    if (shuffled)
+        for (std::size_t t = triangles.size(); t > 1; --t)
+            std::swap(triangles[t - 1], triangles[r.Next() % t]);
+    for (const auto& t : triangles)
+        in.insert(in.end(),
+                  {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+    return in;
+}
+
+} // namespace
+
+std::vector<std::string> Operations() {
+    std::vector<std::string> names;
+    for (const auto& [name, run] : Table())
+        names.push_back(name);
+    return names;
+}
+
+Floats Run(const std::string& operation, const Floats& in) {
+    const auto it = Table().find(operation);
+    if (it == Table().end())
+        throw std::invalid_argument("no operation " + operation);
+    return it->second(in);
+}
+
+std::vector<Case> Generate() {
+    Random r(20261224);
+    std::vector<std::pair<std::string, Floats>> inputs{{"Identity", {}}};
+    const auto add = [&](const std::string& op, const Floats& in) { inputs.push_back({op, in}); };
+    constexpr int kCases = 40;
+    for (int n = 0; n < kCases; ++n) {
+        const bool specials = n % 4 == 3;
+        add("Multiply", RandomFloats(r, 32, specials));
+        add("Matrix4x4::Multiply", RandomFloats(r, 32, specials));
+        for (const char* op : {"Translate", "Scale"})
+            add(op, RandomFloats(r, 19, specials));
+        for (const char* op : {"RotateX", "RotateY", "RotateZ"})
+            add(op, Join({r.Uniform(-7, 7)}, RandomFloats(r, 16, specials)));
+        add("Matrix4x4::CreateRotation", {r.Uniform(-100, 100)});
+        add("LookAt", RandomFloats(r, 9, specials));
+        add("Matrix4x4::CreateLookAt", RandomFloats(r, 9, specials));
+        add("Ortho", RandomFloats(r, 6, specials));
+        add("Matrix4x4::CreateOrthographicOffCenter", RandomFloats(r, 6, specials));
+        const float zNear = r.Uniform(0.001f, 10);
+        add("Perspective", {r.Uniform(0.01f, 179.99f), r.Uniform(0.1f, 4), zNear,
+                            zNear + r.Uniform(0.001f, 1000)});
+        add("Matrix4x4::CreatePerspectiveFieldOfView",
+            {r.Uniform(0.001f, 3.14f), r.Uniform(0.1f, 4), zNear, zNear + r.Uniform(0.001f, 1000)});
+        add("Inverse", RandomFloats(r, 16, specials));
+        add("Matrix4x4::Invert", RandomFloats(r, 16, specials));
+        add("Vector3", RandomFloats(r, 6, specials));
+        add("CalcNormal", Join({3}, Join(RandomFloats(r, 9, specials), {0, 1, 2})));
+    }
+    // Inverses whose determinant leaves the float range, and singular ones.
+    for (const float s : {1e13f, 1e-13f, 3e12f, 1e-20f, 1e19f, 0.0f}) {
+        add("Inverse", Of(KIVO::Scale(s, s, s)));
+        add("Matrix4x4::Invert", Of(KIVO::Scale(s, 2 * s, 0.5f * s)));
+    }
+    add("Inverse", {1, 2, 3, 4, 2, 4, 6, 8, 1, 0, 1, 0, 0, 0, 0, 1});
+    for (const bool shuffled : {false, true})
+        for (const auto& [w, h] : {std::pair{9, 7}, std::pair{16, 16}, std::pair{3, 40}}) {
+            const Floats mesh = GridMesh(r, w, h, shuffled);
+            for (const char* op :
+                 {"CreateNormal", "CreateNormal/portable", "CreateNormal/sse", "CreateNormal/avx2"})
+                add(op, mesh);
+        }
+    std::vector<Case> cases;
+    for (auto& [op, in] : inputs)
+        if (Table().count(op) != 0)
+            cases.push_back({op, in, Run(op, in)});
+    return cases;
+}
+
+} // namespace kivo::bits
