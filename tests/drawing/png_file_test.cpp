@@ -34,6 +34,18 @@ using kivo::testing::ZlibStored;
 
 constexpr long kMiB = 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 long PeakRssBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -169,8 +181,10 @@ TEST_F(PngFileInput, PixelMemoryIsCommittedOnlyAsRowsDecode) {
         {"IHDR", IhdrData(side, side, 8, PngColor::Rgba)}, {"IDAT", idat}, {"IEND", {}}};
     const std::string path = File("short.png");
     Write(path, PngFile(chunks));
-    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(path); }, {path, "ends early", "row 1"}),
-              16 * kMiB);
+    // AddressSanitizer writes a shadow byte for each 8 bytes allocated (128 MiB
+    // for this bitmap's 1 GiB); committing the pixels would still exceed that.
+    const long bound = kAddressSanitizer ? 160 * kMiB : 16 * kMiB;
+    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(path); }, {path, "ends early", "row 1"}), bound);
 }
 
 } // namespace
