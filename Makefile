@@ -4,6 +4,7 @@
 #   make demo        render the demo headless into out/demo.png
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test-tsan   the context and thread tests with ThreadSanitizer
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -23,8 +24,9 @@ DEMO_ARGS ?=
 CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench header-cost test-asan test-bits fuzz lint format install package docs clean
+.PHONY: all deps build test demo bench header-cost test-asan test-tsan test-bits fuzz lint format install package docs clean
 
 all: build
 
@@ -62,6 +64,16 @@ test-asan:
 	    "-DCMAKE_SHARED_LINKER_FLAGS=$(SANITIZE_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
 	@sh scripts/run-tests.sh build-asan
+
+# The library and the context suite (bindings, lifetimes, threads) only: cheap enough for CI.
+test-tsan:
+	@sh scripts/install-deps.sh build test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_TEST_INSTALL=OFF \
+	    -DKIVO_BUILD_EXAMPLES=OFF "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS)" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)" \
+	    $(CMAKE_ARGS)
+	cmake --build build-tsan -j $(JOBS) --target kivo_tests_context
+	@sh scripts/run-tests.sh build-tsan '^context\.'
 
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 BITS_FLAGS := -O3 -march=native -ffp-contract=fast
@@ -107,4 +119,4 @@ docs:
 	@echo "API reference: build-docs/html/index.html"
 
 clean:
-	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench build-package build-docs out
+	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs out
