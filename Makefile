@@ -5,6 +5,8 @@
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
 #   make test-tsan   the context and thread tests with ThreadSanitizer
+#   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
+#                    and run the whole suite under Wine on a private Xvfb
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -26,7 +28,7 @@ CMAKE_ARGS ?=
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench header-cost test-asan test-tsan test-bits fuzz lint format install package docs clean
+.PHONY: all deps build test demo bench header-cost test-asan test-tsan test-bits test-windows fuzz lint format install package docs clean
 
 all: build
 
@@ -75,6 +77,13 @@ test-tsan:
 	cmake --build build-tsan -j $(JOBS) --target kivo_tests_context
 	@sh scripts/run-tests.sh build-tsan '^context\.'
 
+test-windows:
+	@sh scripts/install-deps.sh windows
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-windows -j $(JOBS)
+	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows
+
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 BITS_FLAGS := -O3 -march=native -ffp-contract=fast
 
@@ -119,4 +128,5 @@ docs:
 	@echo "API reference: build-docs/html/index.html"
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs out
+	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs \
+	    build-windows out

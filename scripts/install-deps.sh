@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus, windows)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -15,12 +15,16 @@ packages_for() {
     case "$1" in
     # The libraries' development packages come from the dependency list.
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 $(library_packages)" ;;
-    test) echo "libgtest-dev googletest xvfb xauth" ;;
+    test) echo "libgtest-dev googletest xvfb xauth doxygen" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev libpng-dev" ;;
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;
+    # The Windows build under Wine: the MinGW-w64 compilers (posix threads),
+    # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
+    # (libGL for WGL, on Mesa), and Xvfb for the display.
+    windows) echo "cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

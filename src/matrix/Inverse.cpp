@@ -29,7 +29,7 @@ bool detail::InvertInDouble(const float* m, float* result) {
 }
 
 Matrix4x4 KIVO::CreateMatrix4x4(std::span<const float> src) {
-    detail::RequireMatrix(src, "KIVO::CreateMatrix4x4()", "src");
+    detail::RequireMatrix(src, "KIVO::CreateMatrix4x4", "src");
     Matrix4x4 m;
     std::memcpy(static_cast<void*>(&m), src.data(), sizeof m);
     return m;

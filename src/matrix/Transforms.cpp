@@ -11,8 +11,8 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 } // namespace
 
 std::span<float> KIVO::Identity(std::span<float> dst) {
-    detail::RequireNonNull(dst.data(), "KIVO::Identity()", "dst");
-    detail::WriteElements(kIdentity, dst, "KIVO::Identity()");
+    detail::RequireNonNull(dst.data(), "KIVO::Identity", "dst");
+    detail::WriteElements(kIdentity, dst, "KIVO::Identity");
     return dst;
 }
 

@@ -1,9 +1,15 @@
-// The checks GL makes before it calls OpenGL. The tests are inline and cheap;
-// the throws are out of line and cold, so a wrapper stays a compare and a call.
+// The checks the library makes before it calls OpenGL or writes a result: of
+// GL's entry points, counts and arrays, and of KIVO's matrix arrays. The tests
+// are inline and cheap; the throws are out of line and cold (src/gl/Refusals.cpp),
+// so a wrapper stays a compare and a call. `operation` is always the
+// operation's name without parentheses ("GL::Uniform4fv", "KIVO::Multiply");
+// each message starts "<operation>(): ".
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 namespace kivo::detail {
 
@@ -74,5 +80,50 @@ void RequirePixels(const char* operation, std::int32_t width, std::int32_t heigh
 // `type`, unless an element array buffer is bound (queried with glGetIntegerv).
 void RequireIndices(const char* operation, std::int32_t count, std::uint32_t type,
                     std::size_t elementSize, std::size_t given);
+
+// ---- Matrix arrays of KIVO (16 floats, the row-major Matrix4x4 fields) ----
+
+inline constexpr std::size_t kMatrixElements = 16;
+
+// Throws std::invalid_argument: "<operation>(): <name> is null".
+[[noreturn, gnu::cold]] void ThrowNullArray(const char* operation, const char* name);
+// Throws std::out_of_range: "<operation>(): <name> has <size> elements, needs 16".
+[[noreturn, gnu::cold]] void ThrowShortArray(const char* operation, const char* name,
+                                             std::size_t size);
+// Writes what fits of a short `dst` (not null), in index order, then throws
+// std::out_of_range as ThrowShortArray.
+[[noreturn, gnu::cold]] void WriteShortArray(const float* m, std::span<float> dst,
+                                             const char* operation);
+// Throw the std::out_of_range of KIVO::Perspective and of
+// Matrix4x4::CreatePerspectiveFieldOfView for the argument 1..4 that
+// Matrix4x4::RefusedPerspectiveArgument refused.
+[[noreturn, gnu::cold]] void RefusePerspective(int argument);
+[[noreturn, gnu::cold]] void RefusePerspectiveFieldOfView(int argument);
+
+[[gnu::always_inline]] inline void RequireNonNull(const float* data, const char* operation,
+                                                  const char* name) {
+    if (data == nullptr) [[unlikely]] {
+        ThrowNullArray(operation, name);
+    }
+}
+
+// The checks of an input (or in-place) array: not null, at least 16 elements.
+[[gnu::always_inline]] inline void RequireMatrix(std::span<const float> array,
+                                                 const char* operation, const char* name) {
+    RequireNonNull(array.data(), operation, name);
+    if (array.size() < kMatrixElements) [[unlikely]] {
+        ThrowShortArray(operation, name, array.size());
+    }
+}
+
+// Writes 16 floats into elements 0..15 of `dst` (not null). A shorter `dst`
+// receives the elements it has, in index order, and then std::out_of_range.
+[[gnu::always_inline]] inline void WriteElements(const float (&m)[16], std::span<float> dst,
+                                                 const char* operation) {
+    if (dst.size() < kMatrixElements) [[unlikely]] {
+        WriteShortArray(m, dst, operation);
+    }
+    std::memcpy(dst.data(), m, sizeof m);
+}
 
 } // namespace kivo::detail

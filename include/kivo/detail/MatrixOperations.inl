@@ -1,11 +1,11 @@
 // The inline bodies of the matrix operations of KIVO on spans (declared in
-// kivo/KIVO.hpp): the checks of kivo/detail/MatrixArray.hpp and one kernel
+// kivo/KIVO.hpp): the checks of kivo/detail/Checks.hpp and one kernel
 // each, so that a call costs the arithmetic and a few compares (the throws are
 // out of line and cold).
 #pragma once
 
 #include "kivo/KIVO.hpp"
-#include "kivo/detail/MatrixArray.hpp"
+#include "kivo/detail/Checks.hpp"
 
 namespace kivo {
 
@@ -24,7 +24,7 @@ namespace detail {
 
 inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<const float> val2,
                                        std::span<float> dst) {
-    constexpr const char* op = "KIVO::Multiply()";
+    constexpr const char* op = "KIVO::Multiply";
     detail::RequireNonNull(val1.data(), op, "val1");
     detail::RequireNonNull(val2.data(), op, "val2");
     detail::RequireNonNull(dst.data(), op, "dst");
@@ -42,7 +42,7 @@ inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<co
 
 // Only elements 12..14 change, so only they are read and written.
 inline std::span<float> KIVO::Translate(float x, float y, float z, std::span<float> src) {
-    detail::RequireMatrix(src, "KIVO::Translate()", "src");
+    detail::RequireMatrix(src, "KIVO::Translate", "src");
     float* m = src.data();
     m[12] = detail::Add(m[12], x);
     m[13] = detail::Add(m[13], y);
@@ -51,52 +51,52 @@ inline std::span<float> KIVO::Translate(float x, float y, float z, std::span<flo
 }
 
 inline std::span<float> KIVO::Scale(float x, float y, float z, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateScale(x, y, z), src, "KIVO::Scale()");
+    return detail::ApplyBefore(Matrix4x4::CreateScale(x, y, z), src, "KIVO::Scale");
 }
 
 inline std::span<float> KIVO::RotateX(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationX(rad), src, "KIVO::RotateX()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationX(rad), src, "KIVO::RotateX");
 }
 
 inline std::span<float> KIVO::RotateY(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationY(rad), src, "KIVO::RotateY()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationY(rad), src, "KIVO::RotateY");
 }
 
 inline std::span<float> KIVO::RotateZ(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationZ(rad), src, "KIVO::RotateZ()");
+    return detail::ApplyBefore(Matrix4x4::CreateRotationZ(rad), src, "KIVO::RotateZ");
 }
 
 inline std::span<float> KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX,
                                      float centerY, float centerZ, float upX, float upY, float upZ,
                                      std::span<float> dst) {
-    detail::RequireNonNull(dst.data(), "KIVO::LookAt()", "dst");
+    detail::RequireNonNull(dst.data(), "KIVO::LookAt", "dst");
     if (dst.size() >= detail::kMatrixElements) [[likely]] {
         detail::LookAt({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ},
                        dst.data());
     } else {
         float m[16];
         detail::LookAt({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}, m);
-        detail::WriteShortArray(m, dst, "KIVO::LookAt()");
+        detail::WriteShortArray(m, dst, "KIVO::LookAt");
     }
     return dst;
 }
 
 inline std::span<float> KIVO::Ortho(float left, float right, float bottom, float top, float zNear,
                                     float zFar, std::span<float> dst) {
-    detail::RequireNonNull(dst.data(), "KIVO::Ortho()", "dst");
+    detail::RequireNonNull(dst.data(), "KIVO::Ortho", "dst");
     if (dst.size() >= detail::kMatrixElements) [[likely]] {
         detail::Ortho(left, right, bottom, top, zNear, zFar, dst.data());
     } else {
         float m[16];
         detail::Ortho(left, right, bottom, top, zNear, zFar, m);
-        detail::WriteShortArray(m, dst, "KIVO::Ortho()");
+        detail::WriteShortArray(m, dst, "KIVO::Ortho");
     }
     return dst;
 }
 
 inline std::span<float> KIVO::Perspective(float fovy, float aspect, float zNear, float zFar,
                                           std::span<float> dst) {
-    detail::RequireNonNull(dst.data(), "KIVO::Perspective()", "dst");
+    detail::RequireNonNull(dst.data(), "KIVO::Perspective", "dst");
     const float angle = detail::DegreesToRadians(fovy);
     if (const int refused = Matrix4x4::RefusedPerspectiveArgument(angle, zNear, zFar))
         [[unlikely]] {
@@ -107,7 +107,7 @@ inline std::span<float> KIVO::Perspective(float fovy, float aspect, float zNear,
     } else {
         float m[16];
         detail::PerspectiveElements(angle, aspect, zNear, zFar, m);
-        detail::WriteShortArray(m, dst, "KIVO::Perspective()");
+        detail::WriteShortArray(m, dst, "KIVO::Perspective");
     }
     return dst;
 }
@@ -115,7 +115,7 @@ inline std::span<float> KIVO::Perspective(float fovy, float aspect, float zNear,
 // dst is checked before src, and both before anything is written. The
 // inversion writes every element, so the old contents of dst do not count.
 inline std::span<float> KIVO::Inverse(std::span<const float> src, std::span<float> dst) {
-    constexpr const char* op = "KIVO::Inverse()";
+    constexpr const char* op = "KIVO::Inverse";
     detail::RequireNonNull(src.data(), op, "src");
     detail::RequireNonNull(dst.data(), op, "dst");
     if (dst.size() < detail::kMatrixElements) [[unlikely]] {

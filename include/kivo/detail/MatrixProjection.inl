@@ -240,10 +240,6 @@ inline void Ortho(float left, float right, float bottom, float top, float zNear,
 #endif
 }
 
-// Throws the std::out_of_range of KIVO::Perspective for refused argument 1..4
-// (Matrix4x4::RefusedPerspectiveArgument).
-[[noreturn, gnu::cold]] void RefusePerspective(int argument);
-
 } // namespace detail
 
 } // namespace kivo
