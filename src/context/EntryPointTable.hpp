@@ -3,8 +3,8 @@
 
 namespace kivo::detail {
 
-// Nulls every field of the table (GL::Shutdown), under the same lock as
-// GL::GetProcAddress.
+// Nulls every field of the table and the complete command table (GL::Shutdown),
+// under the same lock as GL::GetProcAddress.
 void NullEntryPointTable() noexcept;
 
 } // namespace kivo::detail
