@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus, windows)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -21,6 +21,10 @@ packages_for() {
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;
+    # The Windows build under Wine: the MinGW-w64 compilers (posix threads),
+    # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
+    # (libGL for WGL, on Mesa), and Xvfb for the display.
+    windows) echo "cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

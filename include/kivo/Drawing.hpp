@@ -82,6 +82,14 @@ concept PathLike = requires(const P& path) {
     { path.c_str() } -> std::convertible_to<const char*>;
 };
 
+// A path whose c_str() is wide (std::filesystem::path on Windows): passed on as
+// its string(), in the system's narrow encoding.
+template <class P>
+concept WidePathLike = requires(const P& path) {
+    { path.c_str() } -> std::convertible_to<const wchar_t*>;
+    { path.string() } -> std::convertible_to<std::string_view>;
+};
+
 class Bitmap {
 public:
     // A width x height bitmap, every byte zero (transparent black). Throws
@@ -112,18 +120,26 @@ public:
     static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
         return FromFile(std::string_view(path.c_str()), limits);
     }
+    template <WidePathLike P>
+    static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
+        return FromFile(std::string_view(path.string()), limits);
+    }
 
     // As FromFile, from PNG bytes in memory; never reads outside `bytes`.
     static Bitmap FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
 
     // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
-    // (premultiplied colours are divided back), RGB for the others; zlib level
-    // 2 with every row Sub-filtered. Throws std::runtime_error naming the file
+    // (premultiplied colours are divided back), RGB for the others; every row
+    // Up-filtered, zlib level 5. Throws std::runtime_error naming the file
     // on failure (and removes what was written). Converts one row at a time.
     void Save(std::string_view path) const;
     template <PathLike P>
     void Save(const P& path) const {
         Save(std::string_view(path.c_str()));
+    }
+    template <WidePathLike P>
+    void Save(const P& path) const {
+        Save(std::string_view(path.string()));
     }
 
     std::int32_t Width() const noexcept { return width_; }

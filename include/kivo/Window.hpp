@@ -1,16 +1,23 @@
-// Window handles: an application's X11 window or a headless offscreen window,
-// and the paint event through which a window is drawn.
+// Window handles: an application's window (X11 on Linux, Win32 on Windows) or
+// a headless offscreen window, and the paint event through which a window is drawn.
 //
-// Xlib is not included here: its display and event types are only declared,
-// so its macros (None, Bool, Status, ...) never reach code that includes kivo.
+// Neither Xlib nor <windows.h> is included here: their handle and event types
+// are only declared, so their macros (None, Bool, Status, ... and FALSE, TRUE,
+// DELETE, near, far, ...) never reach code that includes kivo.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#if defined(_WIN32)
+// <windows.h>'s own tag name (a STRICT handle type), so HWND converts to it.
+struct HWND__; // NOLINT(bugprone-reserved-identifier): Windows' HWND
+#else
 // Xlib's own tag names, so that these declare the very types Xlib defines.
 struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's Display
 union _XEvent;    // NOLINT(bugprone-reserved-identifier): Xlib's XEvent
+#endif
 
 namespace kivo {
 
@@ -25,6 +32,23 @@ class NativeWindow {
 public:
     constexpr NativeWindow() noexcept = default;
 
+#if defined(_WIN32)
+    // A Win32 window of the application (an HWND).
+    static constexpr NativeWindow Win32(HWND__* hwnd) noexcept {
+        NativeWindow w;
+        w.hwnd_ = hwnd;
+        return w;
+    }
+
+    // The Win32 window (null for an offscreen window).
+    constexpr HWND__* hwnd() const noexcept {
+        return hwnd_;
+    }
+
+    constexpr bool isNone() const noexcept {
+        return offscreen_ == nullptr && hwnd_ == nullptr;
+    }
+#else
     // An X11 window of the application on the connection `display`.
     static constexpr NativeWindow X11(_XDisplay* display, unsigned long window) noexcept {
         NativeWindow w;
@@ -34,22 +58,38 @@ public:
     }
 
     // The X connection and window id (null and 0 for an offscreen window).
-    constexpr _XDisplay* display() const noexcept { return display_; }
-    constexpr unsigned long window() const noexcept { return window_; }
+    constexpr _XDisplay* display() const noexcept {
+        return display_;
+    }
+    constexpr unsigned long window() const noexcept {
+        return window_;
+    }
 
-    constexpr bool isOffscreen() const noexcept { return offscreen_ != nullptr; }
-    constexpr bool isNone() const noexcept { return offscreen_ == nullptr && display_ == nullptr; }
+    constexpr bool isNone() const noexcept {
+        return offscreen_ == nullptr && display_ == nullptr;
+    }
+#endif
+
+    constexpr bool isOffscreen() const noexcept {
+        return offscreen_ != nullptr;
+    }
 
     // The offscreen window's record (null for X11 windows); used by the window system.
-    constexpr detail::WindowRecord* offscreen() const noexcept { return offscreen_; }
+    constexpr detail::WindowRecord* offscreen() const noexcept {
+        return offscreen_;
+    }
 
     friend constexpr bool operator==(const NativeWindow&, const NativeWindow&) = default;
 
 private:
     friend class OffscreenWindow;
 
+#if defined(_WIN32)
+    HWND__* hwnd_ = nullptr;
+#else
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
+#endif
     detail::WindowRecord* offscreen_ = nullptr;
 };
 
@@ -103,16 +143,63 @@ private:
     std::intptr_t hdc_ = 0;
 };
 
+#if defined(_WIN32)
+namespace detail {
+// One BeginPaint ... EndPaint of a Win32 window: BeginPaint when it is made
+// (which validates the window's update region), EndPaint when it goes. It holds
+// the system's PAINTSTRUCT in place (no allocation).
+class Win32Paint {
+public:
+    Win32Paint() noexcept = default;
+    explicit Win32Paint(HWND__* hwnd);
+    ~Win32Paint();
+
+    Win32Paint(Win32Paint&& other) noexcept;
+    Win32Paint& operator=(Win32Paint&& other) noexcept;
+    Win32Paint(const Win32Paint&) = delete;
+    Win32Paint& operator=(const Win32Paint&) = delete;
+
+    // The device context BeginPaint gave (0 when painting did not begin).
+    std::intptr_t Hdc() const noexcept;
+
+private:
+    HWND__* hwnd_ = nullptr;
+    alignas(8) std::byte paint_[72]{}; // a PAINTSTRUCT
+};
+} // namespace detail
+#endif
+
 // A paint event of a window: pass it to GL::MakeCurrent to draw into the window.
 class PaintEventArgs {
 public:
     // Gets one device context of `window` (one window-system call).
     explicit PaintEventArgs(const NativeWindow& window) : Graphics(window) {}
 
+#if defined(_WIN32)
+    // For Win32 programs, in the window procedure's WM_PAINT: begins painting
+    // `hwnd` (BeginPaint) and gets the library's own device context of it for
+    // drawing, as Graphics. The paint's device context goes back with EndPaint
+    // when the event goes. Three window-system calls in all; no allocation.
+    static PaintEventArgs FromWmPaint(HWND__* hwnd);
+
+    // The device context BeginPaint gave, for GDI drawing during the event (0
+    // for an event not made by FromWmPaint). No window-system call.
+    std::intptr_t PaintHdc() const noexcept {
+        return paint_.Hdc();
+    }
+
+private:
+    PaintEventArgs(HWND__* hwnd, detail::Win32Paint&& paint);
+    // Declared before Graphics, so EndPaint comes after Graphics gives back its device context.
+    detail::Win32Paint paint_;
+
+public:
+#else
     // For X11 programs: the paint event of the window that an Expose event names
     // (its own display and window). Throws std::invalid_argument when `event` is
     // not an Expose event.
     static PaintEventArgs FromExpose(const _XEvent& event);
+#endif
 
     kivo::Graphics Graphics;
 };

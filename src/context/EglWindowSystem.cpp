@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/CurrentFeatures.hpp"
 #include "context/EglConfig.hpp"
 #include "context/EglErrors.hpp"
 #include "context/EntryPoints.hpp"
@@ -24,44 +25,8 @@ namespace {
 constexpr EGLint kCompatibilityAttributes[] = {
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
-constexpr std::uint32_t kGlVersion = 0x1F02;
-constexpr std::uint32_t kGlExtensions = 0x1F03;
-constexpr std::uint32_t kGlNumExtensions = 0x821D;
-using GetStringProc = const unsigned char* (*)(std::uint32_t name);
-using GetStringiProc = const unsigned char* (*)(std::uint32_t name, std::uint32_t index);
-using GetIntegervProc = void (*)(std::uint32_t pname, std::int32_t* data);
-
-const char* Text(const unsigned char* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
-// The version and extension names of the context current on this thread.
-ContextFeatures ReadCurrentFeatures() {
-    ContextFeatures features;
-    const auto getString = reinterpret_cast<GetStringProc>(eglGetProcAddress("glGetString"));
-    if (getString == nullptr) {
-        return features;
-    }
-    if (const unsigned char* version = getString(kGlVersion); version != nullptr) {
-        features.version = ParseGlVersion(Text(version));
-    }
-    features.extensions.push_back(' ');
-    const auto getStringi = reinterpret_cast<GetStringiProc>(eglGetProcAddress("glGetStringi"));
-    const auto getIntegerv = reinterpret_cast<GetIntegervProc>(eglGetProcAddress("glGetIntegerv"));
-    if (features.version >= 30 && getStringi != nullptr && getIntegerv != nullptr) {
-        std::int32_t count = 0;
-        getIntegerv(kGlNumExtensions, &count);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (const unsigned char* name =
-                    getStringi(kGlExtensions, static_cast<std::uint32_t>(i));
-                name != nullptr) {
-                features.extensions.append(Text(name)).push_back(' ');
-            }
-        }
-    } else if (const unsigned char* all = getString(kGlExtensions); all != nullptr) {
-        features.extensions.append(Text(all)).push_back(' ');
-    }
-    return features;
+ProcAddress LookUpEgl(const char* name) {
+    return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
@@ -73,27 +38,8 @@ std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     return eglSwapInterval(display, interval) == EGL_TRUE ? 1 : 0;
 }
 
-// Bumped whenever a context is deleted, so that a later context at the same
-// address is never answered from what was read for the deleted one.
-std::atomic<std::uint64_t> contextsDeleted{0};
-
-// The features of the context that was current at this thread's last lookup.
-struct FeaturesCache {
-    EGLContext context = EGL_NO_CONTEXT;
-    std::uint64_t deleted = 0;
-    ContextFeatures features;
-};
-thread_local FeaturesCache featuresCache;
-
 const ContextFeatures& CurrentFeatures() {
-    const EGLContext current = eglGetCurrentContext();
-    const std::uint64_t deleted = contextsDeleted.load();
-    if (current != featuresCache.context || deleted != featuresCache.deleted) {
-        featuresCache.features = ReadCurrentFeatures();
-        featuresCache.context = current;
-        featuresCache.deleted = deleted;
-    }
-    return featuresCache.features;
+    return CurrentContextFeatures(eglGetCurrentContext(), &LookUpEgl);
 }
 
 std::string Hex(unsigned long value) {
@@ -132,6 +78,10 @@ EglWindowSystem& EglWindowSystem::Instance() {
     // Never destroyed: offscreen windows may outlive any static destructor order.
     static EglWindowSystem* const instance = new EglWindowSystem();
     return *instance;
+}
+
+WindowSystem& PlatformWindowSystem() {
+    return EglWindowSystem::Instance();
 }
 
 // ---- Records ---------------------------------------------------------------------
@@ -276,7 +226,7 @@ void EglWindowSystem::DeleteContextsOf(EGLDisplay display) noexcept {
         }
         eglDestroyContext(at->display, at->context);
         at = contexts_.erase(at);
-        contextsDeleted.fetch_add(1);
+        NoteContextDeleted();
     }
 }
 
@@ -563,7 +513,7 @@ bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
     // A context still current on another thread goes when that thread lets it go.
     eglDestroyContext(held->display, held->context);
     contexts_.erase(contexts_.begin() + (held - contexts_.data()));
-    contextsDeleted.fetch_add(1);
+    NoteContextDeleted();
     return true;
 }
 

@@ -1,6 +1,3 @@
-#include <X11/Xlib.h>
-
-#include <stdexcept>
 #include <utility>
 
 #include "context/WindowSystem.hpp"
@@ -28,12 +25,4 @@ Graphics& Graphics::operator=(Graphics&& other) noexcept {
     }
     return *this;
 }
-
-PaintEventArgs PaintEventArgs::FromExpose(const _XEvent& event) {
-    if (event.type != Expose) {
-        throw std::invalid_argument("kivo::PaintEventArgs::FromExpose(): not an Expose event");
-    }
-    return PaintEventArgs(NativeWindow::X11(event.xexpose.display, event.xexpose.window));
-}
-
 } // namespace kivo

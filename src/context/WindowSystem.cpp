@@ -1,7 +1,5 @@
 #include "context/WindowSystem.hpp"
 
-#include "context/EglWindowSystem.hpp"
-
 namespace kivo::detail {
 
 namespace {
@@ -13,7 +11,7 @@ WindowSystem& CurrentWindowSystem() {
     if (installed != nullptr) {
         return *installed;
     }
-    return EglWindowSystem::Instance();
+    return PlatformWindowSystem();
 }
 
 WindowSystem* InstallWindowSystemForTesting(WindowSystem* replacement) noexcept {

@@ -62,8 +62,12 @@ public:
     virtual void Shutdown() = 0;
 };
 
-// The window system in use: the EGL one unless a test installed another.
+// The window system in use: the platform's one unless a test installed another.
 WindowSystem& CurrentWindowSystem();
+
+// The platform's real window system (EGL on Linux, WGL on Windows), defined by
+// the backend that the build compiles.
+WindowSystem& PlatformWindowSystem();
 
 // Test hook: makes `replacement` the window system in use (null restores EGL).
 // Returns the one installed before (null when that was EGL).

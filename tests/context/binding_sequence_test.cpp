@@ -19,7 +19,11 @@ using Calls = std::vector<std::string>;
 namespace {
 
 // Never reaches a real display: the recording window system answers every call.
+#if defined(_WIN32)
+const NativeWindow kWindow = NativeWindow::Win32(reinterpret_cast<HWND__*>(0x1000));
+#else
 const NativeWindow kWindow = NativeWindow::X11(reinterpret_cast<_XDisplay*>(0x1000), 42);
+#endif
 
 std::vector<std::string> ListedNames() {
     return {

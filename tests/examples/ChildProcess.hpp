@@ -32,6 +32,9 @@ public:
 
 private:
     pid_t pid_ = -1;
+#if defined(_WIN32)
+    void* process_ = nullptr; // the process handle
+#endif
     std::filesystem::path outPath_, errPath_;
 };
 

@@ -2,7 +2,6 @@
 // OpenGL would receive (bytes behind pointers that do not outlive the call)
 // and report what a driver might: no context needed.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <climits>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "RecordingTable.hpp"
 #include "kivo/GL.hpp"
+#include "support/AddressSpace.hpp"
 
 using kivo::GL;
 using kivo::testing::RecordingTable;
@@ -139,9 +139,8 @@ TEST_F(ShaderSourceCall, BytesArePassedInPlaceWithZeroBytesInside) {
 TEST_F(ShaderSourceCall, SourceLongerThanASignedLengthIsRefused) {
     // Address space only: the pages are never touched.
     const std::size_t size = std::size_t{1} << 31;
-    void* pages =
-        mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
+    void* pages = kivo::testing::ReserveAddressSpace(size);
+    ASSERT_NE(pages, nullptr);
     const std::span<const std::uint8_t> huge(static_cast<const std::uint8_t*>(pages), size);
     EXPECT_THROW(GL::ShaderSource(1, huge), std::length_error);
     EXPECT_EQ(gSource.count, -1); // not called
@@ -151,7 +150,7 @@ TEST_F(ShaderSourceCall, SourceLongerThanASignedLengthIsRefused) {
     };
     GL::ShaderSource(1, huge.first(size - 1));
     EXPECT_EQ(gSource.length, INT32_MAX);
-    munmap(pages, size);
+    kivo::testing::ReleaseAddressSpace(pages, size);
 }
 
 // ---- Info logs ----------------------------------------------------------------------

@@ -1,0 +1,27 @@
+// Offscreen windows on WGL: a hidden helper window that carries the pixel
+// format, and a WGL_ARB_pbuffer of the window's size to draw into.
+#pragma once
+
+#include <cstdint>
+
+#include "context/PixelFormat.hpp"
+#include "context/WindowRecord.hpp"
+
+namespace kivo::detail {
+
+// Makes the hidden helper window of `window` and gets its device context;
+// false when the system refuses. Nothing happens when it exists already.
+bool MakeOffscreenHelper(WindowRecord& window);
+
+// Gives the helper window pixel format `format` and makes the pbuffer with it
+// (a context is made current on the helper for a moment, to look up the pbuffer
+// functions, and the previous one is made current again). False when the
+// format cannot be set or no pbuffer can be made with it.
+bool MakeOffscreenPbuffer(WindowRecord& window, std::int32_t format,
+                          const PixelFormatDescriptor& request);
+
+// Frees the pbuffer and the helper window. A context current on the pbuffer
+// is taken off this thread first (WGL has no context without a surface).
+void FreeOffscreen(WindowRecord& window) noexcept;
+
+} // namespace kivo::detail

@@ -1,0 +1,68 @@
+// The Windows window system: WGL over Win32 windows, and pbuffers for
+// offscreen windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "context/EntryPoints.hpp"
+#include "context/WindowRecord.hpp"
+#include "context/WindowSystem.hpp"
+
+namespace kivo::detail {
+
+// Device contexts are the system's own HDCs: GetDC of a Win32 window is the
+// USER32 GetDC, and the window system counts the references to each one it
+// handed out, giving it back with ReleaseDC when the last one goes. An
+// offscreen window draws into a WGL_ARB_pbuffer of its size; before its pixel
+// format is set, its device context is that of a hidden helper window.
+class WglWindowSystem final : public WindowSystem {
+public:
+    // The one instance; it lives until the process ends.
+    static WglWindowSystem& Instance();
+
+    std::intptr_t GetDC(const NativeWindow& window) override;
+    bool ReleaseDC(std::intptr_t hdc) override;
+    std::int32_t ChoosePixelFormat(std::intptr_t hdc,
+                                   const PixelFormatDescriptor& request) override;
+    bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+                        const PixelFormatDescriptor& request) override;
+    std::intptr_t CreateContext(std::intptr_t hdc) override;
+    bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
+    bool SwapBuffers(std::intptr_t hdc) override;
+    ProcAddress GetProcAddress(const char* name) override;
+    bool RetainDC(std::intptr_t hdc) override;
+    bool DeleteContext(std::intptr_t hglrc) override;
+    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
+    void Shutdown() override;
+
+    // What the tests look at: the device contexts handed out and not yet given back.
+    std::size_t LiveDeviceContexts() const;
+
+private:
+    WglWindowSystem() = default;
+
+    // One device context handed out, and how many references to it are live.
+    struct DeviceContext {
+        std::intptr_t hdc = 0;
+        HWND__* hwnd = nullptr;            // the Win32 window it came from (null: offscreen)
+        WindowRecord* offscreen = nullptr; // the offscreen window it belongs to
+        std::uint32_t references = 0;
+    };
+
+    DeviceContext* Find(std::intptr_t hdc);
+    WindowRecord* OffscreenOf(std::intptr_t hdc);
+    std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WindowRecord* offscreen);
+    // Frees the device contexts of `window` (all of them when it names none),
+    // and an offscreen window's pbuffer and helper.
+    bool FreeWindow(const NativeWindow& window, bool all) noexcept;
+
+    mutable std::mutex mutex_;
+    std::vector<DeviceContext> deviceContexts_;
+    std::vector<std::intptr_t> contexts_;   // made by CreateContext, not yet deleted
+    std::vector<WindowRecord*> offscreens_; // offscreen windows with a helper
+};
+
+} // namespace kivo::detail
