@@ -103,11 +103,12 @@ public:
 
     // ---- Vertex normals ------------------------------------------------------
     //
-    // `pos` holds x, y, z per vertex; `ind` is a triangle list of vertex numbers;
-    // normals are laid out like `pos`. No input is tested beforehand: an access
-    // outside `pos`, `ind` or `nor` throws std::out_of_range at that access,
-    // and the stores made before it stay. Nothing outside the arrays is ever
-    // read or written. A span with null data is an empty array.
+    // `pos` holds x, y, z per vertex; `ind` is a triangle list of vertex numbers,
+    // 16- or 32-bit (the same semantics); normals are laid out like `pos`. No
+    // input is tested beforehand: an access outside `pos`, `ind` or `nor` throws
+    // std::out_of_range at that access, and the stores made before it stay.
+    // Nothing outside the arrays is ever read or written. A span with null data
+    // is an empty array. Results are the same bits in every build.
 
     // Stores the unit normal of the triangle ind[idx], ind[idx+1], ind[idx+2]
     // (counter-clockwise side, Cross(P2 - P1, P0 - P1) normalised with a true
@@ -116,13 +117,35 @@ public:
     // Allocates nothing.
     static void CalcNormal(std::span<const float> pos, std::span<const std::uint16_t> ind,
                            std::int32_t idx, std::span<float> nor);
+    static void CalcNormal(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                           std::int32_t idx, std::span<float> nor);
 
     // A new array of pos.size() floats, all 0, with CalcNormal applied for
     // idx = 0, 3, 6, ... below ind.size(): a shared vertex keeps the normal of
     // the last triangle that uses it; unused vertices and a ragged tail stay 0.
-    // One allocation (the result), one pass over `ind`.
+    // One pass over `ind`. From 262,144 triangles on, the work is split over
+    // the library's worker threads with the same result: a pool started on the
+    // first such call and kept until exit, of KIVO_THREADS threads (1 to 64,
+    // read once; 1 keeps every call on the calling thread) or else as many as
+    // the processor has, at most 8, the caller among them. Such a call also
+    // allocates one byte per vertex; a call that finds the pool busy with
+    // another thread runs on its own thread.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind);
+    static std::vector<float> CreateNormal(std::span<const float> pos,
+                                           std::span<const std::uint32_t> ind);
+
+    // Smooth normals: at each vertex the sum of the face normals of the
+    // triangles that use it, each weighted by the triangle's area (the cross
+    // product of CalcNormal before normalisation), then normalised. Degenerate
+    // triangles add nothing; a vertex with no (non-degenerate) face gets
+    // (0, 0, 0), as does a ragged tail of pos. Throws std::out_of_range before
+    // anything is computed when ind.size() is not a multiple of 3 or an index
+    // is past the last vertex. One allocation (the result), two passes.
+    static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
+                                                 std::span<const std::uint16_t> ind);
+    static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
+                                                 std::span<const std::uint32_t> ind);
 
     // ---- Shader program builder ---------------------------------------------
     // These call the shader and program operations of GL, so they need the

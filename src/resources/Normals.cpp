@@ -14,18 +14,22 @@
 #endif
 
 namespace kivo {
-namespace {
 
-[[noreturn]] void ThrowOutside(const char* operation, const char* array, std::int64_t index,
-                               std::size_t size) {
+void detail::ThrowOutside(const char* operation, const char* array, std::int64_t index,
+                          std::size_t size) {
     throw std::out_of_range(std::string(operation) + ": " + array + "[" + std::to_string(index) +
                             "] is outside an array of " + std::to_string(size) + " elements");
 }
 
+namespace {
+
+using detail::ThrowOutside;
+
 // One triangle with every access checked, in the order reads of ind, reads of
 // pos, then the stores of U at a, b and c.
-void CheckedTriangle(std::span<const float> pos, std::span<const std::uint16_t> ind,
-                     std::int64_t idx, std::span<float> nor, const char* operation) {
+template <class I>
+void CheckedTriangle(std::span<const float> pos, std::span<const I> ind, std::int64_t idx,
+                     std::span<float> nor, const char* operation) {
     const auto index = [&](std::int64_t i) -> std::int64_t {
         if (i < 0 || i >= static_cast<std::int64_t>(ind.size())) {
             ThrowOutside(operation, "ind", i, ind.size());
@@ -64,17 +68,36 @@ std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
 }
 
 // Vertices k that can be loaded as four floats inside pos and nor (3k + 4 <=
-// both sizes); at most 65536, so the count less one fits 16 bits.
+// both sizes); for 16-bit indices at most 65536, so the count less one fits
+// 16 bits.
+template <class I>
 std::size_t WideVertices(std::span<const float> pos, std::span<float> nor) {
     const std::size_t limit = std::min(pos.size(), nor.size());
-    return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, 65536) : 0;
+    constexpr std::size_t most = std::size_t{1} << (8 * sizeof(I));
+    return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, most) : 0;
 }
+
+} // namespace
+
+namespace detail {
+
+// Where the loops store the normal of vertex k: at nor[3k..3k+2] for every
+// vertex, or (OwnedVertices, for one part of a mesh split over threads) only
+// for the vertices that part owns, the others into a scratch triple.
+struct AllVertices {
+    [[gnu::always_inline]] float* Target(float* n, std::size_t k) const { return n + 3 * k; }
+};
+
+} // namespace detail
+
+namespace {
 
 // Triangle ind[i..i+2] of a loop whose i + 2 < ind.size(): unchecked accesses
 // when its vertices lie inside pos and nor, the checked path (which throws)
 // otherwise.
-inline void Triangle(std::span<const float> pos, std::span<const std::uint16_t> ind, std::size_t i,
-                     std::span<float> nor, std::size_t vertices) {
+template <class I, class Sink>
+inline void Triangle(std::span<const float> pos, std::span<const I> ind, std::size_t i,
+                     std::span<float> nor, std::size_t vertices, const Sink& sink) {
     const std::size_t k0 = ind[i], k1 = ind[i + 1], k2 = ind[i + 2];
     if (k0 >= vertices || k1 >= vertices || k2 >= vertices) {
         CheckedTriangle(pos, ind, static_cast<std::int64_t>(i), nor, kCreateNormal);
@@ -87,16 +110,17 @@ inline void Triangle(std::span<const float> pos, std::span<const std::uint16_t> 
     const Vector3 p2{p[3 * k2], p[3 * k2 + 1], p[3 * k2 + 2]};
     const Vector3 u = Vector3::Normalize(Vector3::Cross(p2 - p1, p0 - p1));
     for (const std::size_t k : {k0, k1, k2}) {
-        n[3 * k] = u.X;
-        n[3 * k + 1] = u.Y;
-        n[3 * k + 2] = u.Z;
+        float* at = sink.Target(n, k);
+        at[0] = u.X;
+        at[1] = u.Y;
+        at[2] = u.Z;
     }
 }
 
 // The one or two entries after the last whole triangle: the checked path
 // throws at the first entry that is missing.
-inline void RaggedTail(std::span<const float> pos, std::span<const std::uint16_t> ind,
-                       std::span<float> nor) {
+template <class I>
+inline void RaggedTail(std::span<const float> pos, std::span<const I> ind, std::span<float> nor) {
     const std::size_t whole = ind.size() - ind.size() % 3;
     if (whole < ind.size()) {
         CheckedTriangle(pos, ind, static_cast<std::int64_t>(whole), nor, kCreateNormal);
@@ -107,11 +131,12 @@ inline void RaggedTail(std::span<const float> pos, std::span<const std::uint16_t
 
 namespace detail {
 
-void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
-                          std::span<float> nor) {
+template <class I, class Sink>
+void PortableLoop(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                  const Sink& sink) {
     const std::size_t vertices = WholeVertices(pos, nor);
     for (std::size_t i = 0; i + 3 <= ind.size(); i += 3) {
-        Triangle(pos, ind, i, nor, vertices);
+        Triangle(pos, ind, i, nor, vertices, sink);
     }
     RaggedTail(pos, ind, nor);
 }
@@ -140,27 +165,46 @@ inline void StoreHigh(float* v, __m128 xy, __m128 z) {
     _mm_store_ss(v + 2, z);
 }
 
+// True when the 12 indices at k all name vertices below `wide` (> 0).
+inline bool GroupInside(const std::uint16_t* k, std::size_t wide) {
+    const __m128i last = _mm_set1_epi16(static_cast<short>(wide - 1));
+    const __m128i over = _mm_or_si128(
+        _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), last),
+        _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + 8)), last));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The same for 32-bit indices, compared as signed after flipping the sign bit.
+inline bool GroupInside(const std::uint32_t* k, std::size_t wide) {
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i last =
+        _mm_xor_si128(_mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(wide - 1))), sign);
+    const auto over = [&](int j) {
+        return _mm_cmpgt_epi32(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 4 * j)), sign),
+            last);
+    };
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(over(0), over(1)), over(2))) == 0;
+}
+
 } // namespace
 
 // Four triangles at a time, lane t holding triangle t: the same operations as
 // the portable loop, so the same bits. A group with a vertex that cannot be
 // loaded as four floats inside pos and nor goes through the portable path.
-void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
-                     std::span<float> nor) {
+template <class I, class Sink>
+void SseLoop(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+             const Sink& sink) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    const std::size_t wide = WideVertices(pos, nor);
-    const __m128i last = _mm_set1_epi16(static_cast<short>(wide - 1));
+    const std::size_t wide = WideVertices<I>(pos, nor);
     const float* p = pos.data();
     float* n = nor.data();
     std::size_t i = 0;
     for (; i + 12 <= ind.size(); i += 12) {
-        const std::uint16_t* k = ind.data() + i;
-        const __m128i over = _mm_or_si128(
-            _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), last),
-            _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + 8)), last));
-        if (wide == 0 || _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) {
+        const I* k = ind.data() + i;
+        if (wide == 0 || !GroupInside(k, wide)) {
             for (std::size_t t = 0; t < 12; t += 3) {
-                Triangle(pos, ind, i + t, nor, vertices);
+                Triangle(pos, ind, i + t, nor, vertices, sink);
             }
             continue;
         }
@@ -182,21 +226,21 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
         const __m128 xy01 = _mm_unpacklo_ps(ux, uy), xy23 = _mm_unpackhi_ps(ux, uy);
         const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
                      z3 = _mm_shuffle_ps(uz, uz, 0xFF);
-        StoreLow(n + 3 * std::size_t{k[0]}, xy01, uz);
-        StoreLow(n + 3 * std::size_t{k[1]}, xy01, uz);
-        StoreLow(n + 3 * std::size_t{k[2]}, xy01, uz);
-        StoreHigh(n + 3 * std::size_t{k[3]}, xy01, z1);
-        StoreHigh(n + 3 * std::size_t{k[4]}, xy01, z1);
-        StoreHigh(n + 3 * std::size_t{k[5]}, xy01, z1);
-        StoreLow(n + 3 * std::size_t{k[6]}, xy23, z2);
-        StoreLow(n + 3 * std::size_t{k[7]}, xy23, z2);
-        StoreLow(n + 3 * std::size_t{k[8]}, xy23, z2);
-        StoreHigh(n + 3 * std::size_t{k[9]}, xy23, z3);
-        StoreHigh(n + 3 * std::size_t{k[10]}, xy23, z3);
-        StoreHigh(n + 3 * std::size_t{k[11]}, xy23, z3);
+        StoreLow(sink.Target(n, k[0]), xy01, uz);
+        StoreLow(sink.Target(n, k[1]), xy01, uz);
+        StoreLow(sink.Target(n, k[2]), xy01, uz);
+        StoreHigh(sink.Target(n, k[3]), xy01, z1);
+        StoreHigh(sink.Target(n, k[4]), xy01, z1);
+        StoreHigh(sink.Target(n, k[5]), xy01, z1);
+        StoreLow(sink.Target(n, k[6]), xy23, z2);
+        StoreLow(sink.Target(n, k[7]), xy23, z2);
+        StoreLow(sink.Target(n, k[8]), xy23, z2);
+        StoreHigh(sink.Target(n, k[9]), xy23, z3);
+        StoreHigh(sink.Target(n, k[10]), xy23, z3);
+        StoreHigh(sink.Target(n, k[11]), xy23, z3);
     }
     for (; i + 3 <= ind.size(); i += 3) {
-        Triangle(pos, ind, i, nor, vertices);
+        Triangle(pos, ind, i, nor, vertices, sink);
     }
     RaggedTail(pos, ind, nor);
 }
@@ -217,8 +261,9 @@ namespace {
 
 // x, y and z of the eight vertices k[0], k[3], ..., k[21] (each
 // loaded with one float after it), triangle t in lane t.
+template <class I>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
-LoadCorners(const float* p, const std::uint16_t* k, __m256& x, __m256& y, __m256& z) {
+LoadCorners(const float* p, const I* k, __m256& x, __m256& y, __m256& z) {
     const __m256 a = LoadPair(p, k[0], k[12]), b = LoadPair(p, k[3], k[15]),
                  c = LoadPair(p, k[6], k[18]), d = LoadPair(p, k[9], k[21]);
     const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
@@ -230,14 +275,15 @@ LoadCorners(const float* p, const std::uint16_t* k, __m256& x, __m256& y, __m256
 
 // Stores the normals of four triangles (x, y pairs in xy01 and xy23, z in
 // uz) at the vertices k[v] whose bit 2v is set in `live`, in index order.
-[[gnu::target("avx2"), gnu::always_inline]] inline void StoreFour(float* n, const std::uint16_t* k,
-                                                                  std::uint32_t live, __m128 xy01,
-                                                                  __m128 xy23, __m128 uz) {
+template <class I, class Sink>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+StoreFour(float* n, const I* k, const Sink& sink, std::uint32_t live, __m128 xy01, __m128 xy23,
+          __m128 uz) {
     const __m128 z1 = _mm_shuffle_ps(uz, uz, 0x55), z2 = _mm_movehl_ps(uz, uz),
                  z3 = _mm_shuffle_ps(uz, uz, 0xFF);
     const auto store = [&](int v, bool high, __m128 xy, __m128 z) {
         if ((live >> (2 * v) & 1) != 0) {
-            float* at = n + 3 * std::size_t{k[v]};
+            float* at = sink.Target(n, k[v]);
             if (high) {
                 StoreHigh(at, xy, z);
             } else {
@@ -289,26 +335,58 @@ RepeatedEntries(const std::uint16_t* k, __m256i low, __m128i high,
            std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(againHigh))} << 32;
 }
 
+// True when the 24 indices at k all name vertices below `wide` (> 0).
+[[gnu::target("avx2"), gnu::always_inline]] inline bool BlockInside(const std::uint16_t* k,
+                                                                    std::size_t wide) {
+    const __m256i last = _mm256_set1_epi16(static_cast<short>(wide - 1));
+    const __m256i over0 =
+        _mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(k)), last);
+    const __m128i over1 = _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16)),
+                                         _mm256_castsi256_si128(last));
+    return _mm256_testz_si256(over0, over0) && _mm_testz_si128(over1, over1);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool BlockInside(const std::uint32_t* k,
+                                                                    std::size_t wide) {
+    const __m256i last = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(wide - 1)));
+    __m256i inside = _mm256_set1_epi32(-1);
+    for (int j = 0; j < 3; ++j) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + 8 * j));
+        inside = _mm256_and_si256(inside, _mm256_cmpeq_epi32(_mm256_max_epu32(v, last), last));
+    }
+    return _mm256_movemask_epi8(inside) == -1;
+}
+
+// The entries of a valid block whose store is needed (two bits per entry):
+// for 16-bit indices all but those a later entry of the block overwrites,
+// for 32-bit ones all.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t
+LiveEntries(const std::uint16_t* k) {
+    const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+    const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16));
+    return ~RepeatedEntries(k, k0, k1, std::make_integer_sequence<int, kLookAhead>{});
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t
+LiveEntries(const std::uint32_t* /*k*/) {
+    return ~std::uint64_t{0};
+}
+
 } // namespace
 
-[[gnu::target("avx2")]] void CreateNormalAvx2(std::span<const float> pos,
-                                              std::span<const std::uint16_t> ind,
-                                              std::span<float> nor) {
+template <class I, class Sink>
+[[gnu::target("avx2")]] void Avx2Loop(std::span<const float> pos, std::span<const I> ind,
+                                      std::span<float> nor, const Sink& sink) {
     const std::size_t vertices = WholeVertices(pos, nor);
-    const std::size_t wide = WideVertices(pos, nor);
-    const __m256i last = _mm256_set1_epi16(static_cast<short>(wide - 1));
+    const std::size_t wide = WideVertices<I>(pos, nor);
     const float* p = pos.data();
     float* n = nor.data();
     std::size_t i = 0;
     for (; wide != 0 && i + 24 <= ind.size(); i += 24) {
-        const std::uint16_t* k = ind.data() + i;
-        const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
-        const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16));
-        const __m256i over0 = _mm256_subs_epu16(k0, last);
-        const __m128i over1 = _mm_subs_epu16(k1, _mm256_castsi256_si128(last));
-        if (!_mm256_testz_si256(over0, over0) || !_mm_testz_si128(over1, over1)) {
+        const I* k = ind.data() + i;
+        if (!BlockInside(k, wide)) {
             for (std::size_t t = 0; t < 24; t += 3) {
-                Triangle(pos, ind, i + t, nor, vertices);
+                Triangle(pos, ind, i + t, nor, vertices, sink);
             }
             continue;
         }
@@ -328,16 +406,15 @@ RepeatedEntries(const std::uint16_t* k, __m256i low, __m128i high,
         const __m256 ux = _mm256_div_ps(nx, length), uy = _mm256_div_ps(ny, length),
                      uz = _mm256_div_ps(nz, length);
         const __m256 xyLow = _mm256_unpacklo_ps(ux, uy), xyHigh = _mm256_unpackhi_ps(ux, uy);
-        const std::uint64_t live =
-            ~RepeatedEntries(k, k0, k1, std::make_integer_sequence<int, kLookAhead>{});
-        StoreFour(n, k, static_cast<std::uint32_t>(live), _mm256_castps256_ps128(xyLow),
+        const std::uint64_t live = LiveEntries(k);
+        StoreFour(n, k, sink, static_cast<std::uint32_t>(live), _mm256_castps256_ps128(xyLow),
                   _mm256_castps256_ps128(xyHigh), _mm256_castps256_ps128(uz));
-        StoreFour(n, k + 12, static_cast<std::uint32_t>(live >> 24),
+        StoreFour(n, k + 12, sink, static_cast<std::uint32_t>(live >> 24),
                   _mm256_extractf128_ps(xyLow, 1), _mm256_extractf128_ps(xyHigh, 1),
                   _mm256_extractf128_ps(uz, 1));
     }
     for (; i + 3 <= ind.size(); i += 3) {
-        Triangle(pos, ind, i, nor, vertices);
+        Triangle(pos, ind, i, nor, vertices, sink);
     }
     RaggedTail(pos, ind, nor);
 }
@@ -347,6 +424,70 @@ bool HasAvx2() {
 }
 #endif
 
+template <class I>
+void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::span<float> nor) {
+#if defined(__SSE2__)
+    if (HasAvx2()) {
+        Avx2Loop(pos, ind, nor, AllVertices{});
+    } else {
+        SseLoop(pos, ind, nor, AllVertices{});
+    }
+#else
+    PortableLoop(pos, ind, nor, AllVertices{});
+#endif
+}
+
+template <class I>
+void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                      const OwnedVertices& owned) {
+#if defined(__SSE2__)
+    if (HasAvx2()) {
+        Avx2Loop(pos, ind, nor, owned);
+    } else {
+        SseLoop(pos, ind, nor, owned);
+    }
+#else
+    PortableLoop(pos, ind, nor, owned);
+#endif
+}
+
+// The single loops, by name, for the tests and the benchmarks.
+void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                          std::span<float> nor) {
+    PortableLoop(pos, ind, nor, AllVertices{});
+}
+void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                          std::span<float> nor) {
+    PortableLoop(pos, ind, nor, AllVertices{});
+}
+#if defined(__SSE2__)
+void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                     std::span<float> nor) {
+    SseLoop(pos, ind, nor, AllVertices{});
+}
+void CreateNormalSse(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                     std::span<float> nor) {
+    SseLoop(pos, ind, nor, AllVertices{});
+}
+void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                      std::span<float> nor) {
+    Avx2Loop(pos, ind, nor, AllVertices{});
+}
+void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                      std::span<float> nor) {
+    Avx2Loop(pos, ind, nor, AllVertices{});
+}
+#endif
+
+template void CreateNormalInto(std::span<const float>, std::span<const std::uint16_t>,
+                               std::span<float>);
+template void CreateNormalInto(std::span<const float>, std::span<const std::uint32_t>,
+                               std::span<float>);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint16_t>,
+                               std::span<float>, const OwnedVertices&);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint32_t>,
+                               std::span<float>, const OwnedVertices&);
+
 } // namespace detail
 
 void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint16_t> ind,
@@ -354,19 +495,9 @@ void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint16_t>
     CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal()");
 }
 
-std::vector<float> KIVO::CreateNormal(std::span<const float> pos,
-                                      std::span<const std::uint16_t> ind) {
-    std::vector<float> nor(pos.size());
-#if defined(__SSE2__)
-    if (detail::HasAvx2()) {
-        detail::CreateNormalAvx2(pos, ind, nor);
-    } else {
-        detail::CreateNormalSse(pos, ind, nor);
-    }
-#else
-    detail::CreateNormalPortable(pos, ind, nor);
-#endif
-    return nor;
+void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                      std::int32_t idx, std::span<float> nor) {
+    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal()");
 }
 
 } // namespace kivo

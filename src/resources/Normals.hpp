@@ -1,23 +1,66 @@
 // The triangle loops behind KIVO::CreateNormal: a portable one, and SSE and
-// AVX2 ones that give the same bits. Both check every access and throw std::out_of_range
-// at the first one outside pos, ind or nor (nor as long as pos), after the
-// stores that come before it.
+// AVX2 ones that give the same bits, for 16- and 32-bit indices. Each checks
+// every access and throws std::out_of_range at the first one outside pos, ind
+// or nor (nor as long as pos), after the stores that come before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace kivo::detail {
 
+// Throws std::out_of_range "<operation>: <array>[<index>] is outside an array
+// of <size> elements".
+[[noreturn, gnu::cold]] void ThrowOutside(const char* operation, const char* array,
+                                          std::int64_t index, std::size_t size);
+
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                          std::span<float> nor);
+void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint32_t> ind,
                           std::span<float> nor);
 #if defined(__SSE2__)
 void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> ind,
                      std::span<float> nor);
+void CreateNormalSse(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                     std::span<float> nor);
 // Eight triangles at a time; only where HasAvx2() (whether this processor has AVX2).
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint16_t> ind,
                       std::span<float> nor);
+void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                      std::span<float> nor);
 bool HasAvx2();
 #endif
+
+// The fastest of the loops above for this processor, on one thread.
+template <class I>
+void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::span<float> nor);
+
+// One part of a mesh split over threads: the fastest loop over the triangles
+// of `ind` (a stretch of the whole index array, every index valid), storing
+// the normal of vertex k only where owner[k] == part.
+struct OwnedVertices {
+    const std::uint8_t* owner;
+    std::uint8_t part;
+    float* scratch; // three floats that take the stores of vertices owned elsewhere
+    [[gnu::always_inline]] float* Target(float* n, std::size_t k) const {
+        return owner[k] == part ? n + 3 * k : scratch;
+    }
+};
+
+template <class I>
+void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                      const OwnedVertices& owned);
+
+// Meshes of at least this many triangles are split over the worker threads.
+inline constexpr std::size_t kParallelTriangles = 256 * 1024;
+
+// CreateNormal over the worker threads: true when it stored every normal,
+// false, with nothing stored, when the mesh is below kParallelTriangles, ind
+// has a ragged tail or an index past the vertices of pos (the one-thread loop
+// then gives the described stores and error), the pool has one thread or is
+// busy with another caller.
+template <class I>
+bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor);
 
 } // namespace kivo::detail

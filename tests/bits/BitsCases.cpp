@@ -1,5 +1,7 @@
 #include "BitsCases.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,31 +41,71 @@ Vector3 VectorAt(const Floats& in, std::size_t at) {
     return {in[at], in[at + 1], in[at + 2]};
 }
 
-// A mesh in a case: vertex count, 3 floats per vertex, then the indices.
+// A mesh in a case: vertex count, 3 floats per vertex, then the indices
+// (whole numbers below 2^24, exact as floats), kept in both widths.
 struct Mesh {
     Floats pos;
     std::vector<std::uint16_t> ind;
+    std::vector<std::uint32_t> ind32;
 };
 
 Mesh MeshOf(const Floats& in) {
     const auto vertices = static_cast<std::size_t>(in[0]);
     Mesh m;
     m.pos.assign(in.begin() + 1, in.begin() + 1 + static_cast<std::ptrdiff_t>(3 * vertices));
-    for (auto it = in.begin() + 1 + static_cast<std::ptrdiff_t>(3 * vertices); it != in.end(); ++it)
+    for (auto it = in.begin() + 1 + static_cast<std::ptrdiff_t>(3 * vertices); it != in.end();
+         ++it) {
         m.ind.push_back(static_cast<std::uint16_t>(*it));
+        m.ind32.push_back(static_cast<std::uint32_t>(*it));
+    }
     return m;
 }
 
-using Loop = void (*)(std::span<const float>, std::span<const std::uint16_t>, std::span<float>);
+template <class I>
+using Loop = void (*)(std::span<const float>, std::span<const I>, std::span<float>);
 
-Operation NormalLoop(Loop loop) {
-    return [loop](const Floats& in) {
+// The loop on the mesh with 16-bit indices, and its 32-bit twin on the same
+// mesh, one after the other in the output.
+Operation NormalLoop(Loop<std::uint16_t> loop16, Loop<std::uint32_t> loop32) {
+    return [loop16, loop32](const Floats& in) {
         const Mesh m = MeshOf(in);
-        Floats nor(m.pos.size());
-        loop(m.pos, m.ind, nor);
+        Floats nor(m.pos.size()), nor32(m.pos.size());
+        loop16(m.pos, m.ind, nor);
+        loop32(m.pos, m.ind32, nor32);
+        nor.insert(nor.end(), nor32.begin(), nor32.end());
         return nor;
     };
 }
+
+// The public operations in the shape of a loop.
+template <class I>
+void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::span<float> nor) {
+    std::ranges::copy(KIVO::CreateNormal(pos, ind), nor.begin());
+}
+
+template <class I>
+void CreateSmoothNormalInto(std::span<const float> pos, std::span<const I> ind,
+                            std::span<float> nor) {
+    std::ranges::copy(KIVO::CreateSmoothNormal(pos, ind), nor.begin());
+}
+
+// FNV-1a over the bits of v (every NaN counted as one), as four 16-bit
+// halves, each exact as a float.
+Floats Digest(const Floats& v) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const float f : v) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        if (std::isnan(f))
+            u = 0x7fc00000u;
+        for (int byte = 0; byte < 4; ++byte)
+            h = (h ^ ((u >> (8 * byte)) & 0xFFu)) * 0x100000001b3u;
+    }
+    return {static_cast<float>(h & 0xFFFF), static_cast<float>(h >> 16 & 0xFFFF),
+            static_cast<float>(h >> 32 & 0xFFFF), static_cast<float>(h >> 48)};
+}
+
+Mesh LargeMesh(const Floats& in);
 
 const std::map<std::string, Operation>& Table() {
     static const std::map<std::string, Operation> table = {
@@ -158,21 +200,33 @@ const std::map<std::string, Operation>& Table() {
              KIVO::CalcNormal(m.pos, m.ind, 0, nor);
              return nor;
          }},
-        {"CreateNormal",
+        {"CalcNormal32",
          [](const Floats& in) {
              const Mesh m = MeshOf(in);
-             return KIVO::CreateNormal(m.pos, m.ind);
+             Floats nor(m.pos.size());
+             KIVO::CalcNormal(m.pos, m.ind32, 0, nor);
+             return nor;
          }},
-        {"CreateNormal/portable", NormalLoop(&detail::CreateNormalPortable)},
+        {"CreateNormal", NormalLoop(&CreateNormalInto, &CreateNormalInto)},
+        {"CreateSmoothNormal", NormalLoop(&CreateSmoothNormalInto, &CreateSmoothNormalInto)},
+        {"CreateNormal/portable",
+         NormalLoop(&detail::CreateNormalPortable, &detail::CreateNormalPortable)},
 #if defined(__SSE2__)
-        {"CreateNormal/sse", NormalLoop(&detail::CreateNormalSse)},
+        {"CreateNormal/sse", NormalLoop(&detail::CreateNormalSse, &detail::CreateNormalSse)},
+        // Where the processor has no AVX2 the portable loop stands in (same bits).
         {"CreateNormal/avx2",
-         [](const Floats& in) {
-             // Where the processor has no AVX2 the portable loop stands in (same bits).
-             return NormalLoop(detail::HasAvx2() ? &detail::CreateNormalAvx2
-                                                 : &detail::CreateNormalPortable)(in);
-         }},
+         detail::HasAvx2()
+             ? NormalLoop(&detail::CreateNormalAvx2, &detail::CreateNormalAvx2)
+             : NormalLoop(&detail::CreateNormalPortable, &detail::CreateNormalPortable)},
 #endif
+        // Meshes above the threshold of the worker threads, made from their
+        // inputs (LargeMesh); the output is a digest of the normals.
+        {"CreateNormal/large",
+         [](const Floats& in) {
+             const Mesh m = LargeMesh(in);
+             return in[0] == 16 ? Digest(KIVO::CreateNormal(m.pos, m.ind))
+                                : Digest(KIVO::CreateNormal(m.pos, m.ind32));
+         }},
     };
     return table;
 }
@@ -243,6 +297,36 @@ Floats GridMesh(Random& r, int w, int h, bool shuffled) {
     return in;
 }
 
+// A w x h grid (in[1], in[2]) with 16-bit (in[0] = 16) or 32-bit indices,
+// its index list repeated in[3] times, shuffled by triangles from seed in[4]
+// unless that is 0.
+Mesh LargeMesh(const Floats& in) {
+    const auto w = static_cast<std::uint32_t>(in[1]), h = static_cast<std::uint32_t>(in[2]);
+    Random r(static_cast<std::uint64_t>(in[4]) + 1);
+    Mesh m;
+    for (std::uint32_t j = 0; j < h; ++j)
+        for (std::uint32_t i = 0; i < w; ++i)
+            m.pos.insert(m.pos.end(),
+                         {static_cast<float>(i), r.Uniform(-1, 1), static_cast<float>(j)});
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (int copy = 0; copy < static_cast<int>(in[3]); ++copy)
+        for (std::uint32_t j = 0; j + 1 < h; ++j)
+            for (std::uint32_t i = 0; i + 1 < w; ++i) {
+                const std::uint32_t k = j * w + i;
+                triangles.push_back({k, k + w, k + 1});
+                triangles.push_back({k + 1, k + w, k + w + 1});
+            }
+    if (in[4] != 0)
+        for (std::size_t t = triangles.size(); t > 1; --t)
+            std::swap(triangles[t - 1], triangles[r.Next() % t]);
+    for (const auto& t : triangles)
+        for (const std::uint32_t k : t) {
+            m.ind32.push_back(k);
+            m.ind.push_back(static_cast<std::uint16_t>(k));
+        }
+    return m;
+}
+
 } // namespace
 
 std::vector<std::string> Operations() {
@@ -286,6 +370,7 @@ std::vector<Case> Generate() {
         add("Matrix4x4::Invert", RandomFloats(r, 16, specials));
         add("Vector3", RandomFloats(r, 6, specials));
         add("CalcNormal", Join({3}, Join(RandomFloats(r, 9, specials), {0, 1, 2})));
+        add("CalcNormal32", Join({3}, Join(RandomFloats(r, 9, specials), {2, 0, 1})));
     }
     // Inverses whose determinant leaves the float range, and singular ones.
     for (const float s : {1e13f, 1e-13f, 3e12f, 1e-20f, 1e19f, 0.0f}) {
@@ -296,10 +381,16 @@ std::vector<Case> Generate() {
     for (const bool shuffled : {false, true})
         for (const auto& [w, h] : {std::pair{9, 7}, std::pair{16, 16}, std::pair{3, 40}}) {
             const Floats mesh = GridMesh(r, w, h, shuffled);
-            for (const char* op :
-                 {"CreateNormal", "CreateNormal/portable", "CreateNormal/sse", "CreateNormal/avx2"})
+            for (const char* op : {"CreateNormal", "CreateNormal/portable", "CreateNormal/sse",
+                                   "CreateNormal/avx2", "CreateSmoothNormal"})
                 add(op, mesh);
         }
+    // 16-bit: the 256 x 256 grid three times over (390,150 triangles); 32-bit:
+    // 400 x 400 (318,402); each in order and shuffled.
+    for (const float seed : {0.0f, 7.0f}) {
+        add("CreateNormal/large", {16, 256, 256, 3, seed});
+        add("CreateNormal/large", {32, 400, 400, 1, seed});
+    }
     std::vector<Case> cases;
     for (auto& [op, in] : inputs)
         if (Table().count(op) != 0)

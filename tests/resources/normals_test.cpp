@@ -1,7 +1,11 @@
 // CalcNormal and CreateNormal of KIVO, and the two triangle loops behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -10,6 +14,7 @@
 
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
+#include "resources/WorkerPool.hpp"
 
 using kivo::KIVO;
 
@@ -245,4 +250,242 @@ TEST(NormalLoops, StopAtTheFirstBadTriangleWithEarlierStoresKept) {
             EXPECT_TRUE(SameBits(nor, expected)) << "bad triangle " << bad;
         }
     }
+}
+
+// ---- 32-bit indices ----
+
+using Indices32 = std::vector<std::uint32_t>;
+
+Indices32 Widened(const Indices& ind) {
+    return {ind.begin(), ind.end()};
+}
+
+TEST(CreateNormal, ThirtyTwoBitIndicesGiveTheSameNormalsAndErrors) {
+    const Floats pos{0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 9, 9, 9};
+    const Indices ind{0, 1, 2, 0, 3, 1};
+    EXPECT_EQ(KIVO::CreateNormal(pos, Widened(ind)), KIVO::CreateNormal(pos, ind));
+    Floats nor(15, 5.0f), nor32(15, 5.0f);
+    KIVO::CalcNormal(pos, ind, 3, nor);
+    KIVO::CalcNormal(pos, Widened(ind), 3, nor32);
+    EXPECT_EQ(nor32, nor);
+    // An index far past 65535 is an error at that access, not a wrapped vertex.
+    try {
+        KIVO::CreateNormal(pos, Indices32{0, 1, 65536 + 2});
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(),
+                     "KIVO::CreateNormal(): pos[196614] is outside an array of 15 elements");
+    }
+    EXPECT_THROW(KIVO::CreateNormal(pos, Indices32{0, 1, 0xFFFFFFFFu}), std::out_of_range);
+}
+
+TEST(NormalLoops, ThirtyTwoBitLoopsMatchCalcNormalOnMeshesPast65536Vertices) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> coordinate(-1, 1);
+    const std::size_t vertices = 70000;
+    Floats pos(3 * vertices);
+    for (float& p : pos)
+        p = coordinate(random);
+    Indices32 ind(3 * 5000);
+    for (std::size_t i = 0; i < ind.size(); ++i) // mostly near each other, some far apart
+        ind[i] = static_cast<std::uint32_t>(i % 7 == 0 ? random() % vertices
+                                                       : (vertices - 1 - i / 2) % vertices);
+    ind.back() = static_cast<std::uint32_t>(vertices - 1); // the last vertex, not loadable wide
+    Floats expected(pos.size());
+    for (std::size_t i = 0; i < ind.size(); i += 3)
+        KIVO::CalcNormal(pos, ind, static_cast<std::int32_t>(i), expected);
+    using Loop32 =
+        void (*)(std::span<const float>, std::span<const std::uint32_t>, std::span<float>);
+    std::vector<std::pair<const char*, Loop32>> loops{
+        {"portable", &kivo::detail::CreateNormalPortable}};
+#if defined(__SSE2__)
+    loops.push_back({"sse", &kivo::detail::CreateNormalSse});
+    if (kivo::detail::HasAvx2())
+        loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
+#endif
+    for (const auto& [name, run] : loops) {
+        SCOPED_TRACE(name);
+        Floats nor(pos.size());
+        run(pos, ind, nor);
+        EXPECT_TRUE(SameBits(nor, expected));
+        // A bad index at triangle 3000: the stores before it stay, none after.
+        Indices32 bad = ind;
+        bad[3 * 3000 + 2] = static_cast<std::uint32_t>(vertices);
+        Floats partial(pos.size());
+        EXPECT_THROW(run(pos, bad, partial), std::out_of_range);
+        Floats before(pos.size());
+        for (std::size_t i = 0; i < 3 * 3000; i += 3)
+            KIVO::CalcNormal(pos, bad, static_cast<std::int32_t>(i), before);
+        EXPECT_TRUE(SameBits(partial, before));
+    }
+}
+
+// ---- Large meshes over the worker threads ----
+
+struct BigMesh {
+    Floats pos;
+    Indices32 ind;
+};
+
+// A grid of w x w vertices, its triangles `copies` times over, shuffled when
+// `shuffled`: above the threshold of the worker threads.
+BigMesh BigGrid(std::uint32_t w, int copies, bool shuffled) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> height(-1, 1);
+    BigMesh m;
+    for (std::uint32_t j = 0; j < w; ++j)
+        for (std::uint32_t i = 0; i < w; ++i)
+            m.pos.insert(m.pos.end(),
+                         {static_cast<float>(i), height(random), static_cast<float>(j)});
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (int c = 0; c < copies; ++c)
+        for (std::uint32_t j = 0; j + 1 < w; ++j)
+            for (std::uint32_t i = 0; i + 1 < w; ++i) {
+                const std::uint32_t k = j * w + i;
+                triangles.push_back({k, k + w, k + 1});
+                // Every 97th quad is flat on a line: NaN, later replaced or kept.
+                triangles.push_back({k + 1, k + w, (k % 97 == 0) ? k + 1 : k + w + 1});
+            }
+    if (shuffled)
+        std::shuffle(triangles.begin(), triangles.end(), random);
+    for (const auto& t : triangles)
+        m.ind.insert(m.ind.end(), t.begin(), t.end());
+    return m;
+}
+
+Floats OneThread(const BigMesh& m) {
+    Floats nor(m.pos.size());
+    kivo::detail::CreateNormalPortable(m.pos, m.ind, nor);
+    return nor;
+}
+
+TEST(CreateNormal, LargeMeshesOverThreadsKeepTheLastTriangleInIndexOrder) {
+    ASSERT_GT(kivo::detail::WorkerPool::Shared().Size(), 1u) << "one-thread machine";
+    for (const bool shuffled : {false, true})
+        for (const int copies : {1, 3}) {
+            SCOPED_TRACE(shuffled ? "shuffled" : "in order");
+            const BigMesh m = BigGrid(370, copies, shuffled);
+            ASSERT_GE(m.ind.size() / 3, kivo::detail::kParallelTriangles);
+            const Floats expected = OneThread(m);
+            EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), expected));
+            // The same mesh with 16-bit indices: the first 65536 vertices.
+            Indices narrow;
+            for (const std::uint32_t k : m.ind)
+                narrow.push_back(static_cast<std::uint16_t>(k % 65536));
+            Floats nor16(m.pos.size());
+            kivo::detail::CreateNormalPortable(m.pos, narrow, nor16);
+            EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, narrow), nor16));
+        }
+}
+
+TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
+    BigMesh m = BigGrid(370, 2, true);
+    const std::size_t bad = m.ind.size() * 3 / 4 + 1; // in a late thread's stretch
+    m.ind[bad] = static_cast<std::uint32_t>(m.pos.size() / 3);
+    Floats expected(m.pos.size());
+    EXPECT_THROW(kivo::detail::CreateNormalPortable(m.pos, m.ind, expected), std::out_of_range);
+    // CreateNormal returns no array; the loop it falls back to is the one above.
+    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind), std::out_of_range);
+    Floats nor(m.pos.size());
+    EXPECT_FALSE(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
+                                                    std::span<const std::uint32_t>(m.ind),
+                                                    std::span<float>(nor)));
+    EXPECT_EQ(nor, Floats(m.pos.size(), 0.0f)); // nothing stored before the fallback
+    // Ragged: the parallel split declines, the one-thread loop throws.
+    m.ind[bad] = 0;
+    m.ind.push_back(0);
+    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind), std::out_of_range);
+}
+
+// KIVO_THREADS is read when the pool starts (this test runs in a process of
+// its own): 3 threads give the same bits.
+TEST(CreateNormal, ThreadCountFromTheEnvironment) {
+    ASSERT_EQ(setenv("KIVO_THREADS", "3", 1), 0);
+    ASSERT_EQ(kivo::detail::WorkerPool::Shared().Size(), 3u);
+    const BigMesh m = BigGrid(370, 2, true);
+    EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
+}
+
+// ---- Smooth normals ----
+
+TEST(CreateSmoothNormal, AreaWeightedUnitSumsDegenerateFacesAddNothing) {
+    // Vertex 0 is shared by a big face in the plane z = 0 (area 8) and a small
+    // one in x = 0 (area 0.5): its normal is (1, 0, 16) normalised.
+    const Floats pos{0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, -1, 0, 1, 0, 7, 7, 7, 1, 1, 1, 2, 2, 2};
+    const Indices ind{0, 1, 2, 0, 3, 4, 0, 6, 7}; // the last face is degenerate
+    const Floats nor = KIVO::CreateSmoothNormal(pos, ind);
+    const float length = std::sqrt(16.0f * 16.0f + 1.0f);
+    EXPECT_FLOAT_EQ(nor[0], 1.0f / length);
+    EXPECT_FLOAT_EQ(nor[2], 16.0f / length);
+    EXPECT_EQ(nor[1], 0.0f);
+    EXPECT_EQ((Floats{nor[3], nor[4], nor[5]}), (Floats{0, 0, 1}));
+    EXPECT_EQ((Floats{nor[9], nor[10], nor[11]}), (Floats{1, 0, 0}));
+    EXPECT_EQ((Floats{nor[15], nor[16], nor[17]}), (Floats{0, 0, 0})); // unused
+    EXPECT_EQ((Floats{nor[18], nor[19], nor[20]}), (Floats{0, 0, 0})); // only the degenerate face
+    EXPECT_EQ(KIVO::CreateSmoothNormal(pos, Widened(ind)), nor);
+    EXPECT_EQ(KIVO::CreateSmoothNormal(Floats{1, 2, 3, 4}, Indices{}), Floats(4, 0.0f));
+}
+
+TEST(CreateSmoothNormal, RefusesARaggedIndexListOrAnIndexPastThePositions) {
+    const Floats pos{0, 0, 0, 1, 0, 0, 0, 1, 0};
+    try {
+        KIVO::CreateSmoothNormal(pos, Indices{0, 1, 2, 0});
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(),
+                     "KIVO::CreateSmoothNormal(): ind[4] is outside an array of 4 elements");
+    }
+    try {
+        KIVO::CreateSmoothNormal(pos, Indices32{0, 1, 3});
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(),
+                     "KIVO::CreateSmoothNormal(): pos[9] is outside an array of 9 elements");
+    }
+}
+
+// A UV sphere of 14 rings and 28 segments with one vertex at each pole and
+// none doubled at the seam: smooth normals lie within 1.5 degrees of the true
+// ones on average, the last-triangle normals about 8 degrees off.
+TEST(CreateSmoothNormal, UvSphereMeanAngleToTheTrueNormalsWithinOneAndAHalfDegrees) {
+    constexpr int rings = 14, segments = 28;
+    const double pi = 3.14159265358979323846;
+    Floats pos{0, 1, 0};
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const double theta = pi * r / rings, phi = 2 * pi * s / segments;
+            pos.insert(pos.end(), {static_cast<float>(std::sin(theta) * std::cos(phi)),
+                                   static_cast<float>(std::cos(theta)),
+                                   static_cast<float>(std::sin(theta) * std::sin(phi))});
+        }
+    pos.insert(pos.end(), {0, -1, 0});
+    const auto south = static_cast<std::uint16_t>(pos.size() / 3 - 1);
+    // Vertex s of ring r (1 .. rings - 1); ring 0 and ring `rings` are the poles.
+    const auto at = [&](int r, int s) {
+        return r == 0       ? std::uint16_t{0}
+               : r == rings ? south
+                            : static_cast<std::uint16_t>(1 + (r - 1) * segments + s % segments);
+    };
+    Indices ind; // counter-clockwise seen from outside
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            if (r != 0)
+                ind.insert(ind.end(), {at(r, s), at(r, s + 1), at(r + 1, s)});
+            if (r != rings - 1)
+                ind.insert(ind.end(), {at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+        }
+    const auto meanAngle = [&](const Floats& nor) {
+        double sum = 0;
+        for (std::size_t k = 0; k < pos.size(); k += 3) {
+            const double dot = pos[k] * nor[k] + pos[k + 1] * nor[k + 1] + pos[k + 2] * nor[k + 2];
+            sum += std::acos(std::clamp(dot, -1.0, 1.0)) * 180 / pi;
+        }
+        return sum / static_cast<double>(pos.size() / 3);
+    };
+    const double smooth = meanAngle(KIVO::CreateSmoothNormal(pos, ind));
+    const double last = meanAngle(KIVO::CreateNormal(pos, ind));
+    EXPECT_LE(smooth, 1.5);
+    EXPECT_GT(last, 5 * smooth);
+    std::printf("UV sphere %d x %d, mean angle: smooth %.2f, last triangle %.2f degrees\n", rings,
+                segments, smooth, last);
 }

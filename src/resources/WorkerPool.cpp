@@ -1,0 +1,91 @@
+#include "resources/WorkerPool.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kivo::detail {
+namespace {
+
+constexpr std::size_t kDefaultCap = 8, kMostThreads = 64;
+
+std::size_t ConfiguredThreads() {
+    if (const char* text = std::getenv("KIVO_THREADS")) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(text, &end, 10);
+        if (end != text && *end == '\0' && n >= 1 && n <= kMostThreads) {
+            return n;
+        }
+    }
+    const std::size_t processors = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(processors, 1, kDefaultCap);
+}
+
+} // namespace
+
+WorkerPool& WorkerPool::Shared() {
+    static WorkerPool pool(ConfiguredThreads());
+    return pool;
+}
+
+WorkerPool::WorkerPool(std::size_t threads) {
+    workers_.reserve(threads - 1);
+    for (std::size_t part = 1; part < threads; ++part) {
+        workers_.emplace_back([this, part] { Work(part); });
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+bool WorkerPool::TryRun(Call call, const void* context, std::size_t phases) {
+    const std::unique_lock busy(busy_, std::try_to_lock);
+    if (!busy.owns_lock()) {
+        return false;
+    }
+    for (std::size_t phase = 0; phase < phases; ++phase) {
+        {
+            const std::lock_guard lock(mutex_);
+            call_ = call;
+            context_ = context;
+            phase_ = phase;
+            pending_ = workers_.size();
+            ++generation_;
+        }
+        wake_.notify_all();
+        call(context, phase, 0);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+    return true;
+}
+
+void WorkerPool::Work(std::size_t part) {
+    std::size_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) {
+            return;
+        }
+        seen = generation_;
+        const Call call = call_;
+        const void* context = context_;
+        const std::size_t phase = phase_;
+        lock.unlock();
+        call(context, phase, part);
+        lock.lock();
+        if (--pending_ == 0) {
+            done_.notify_one();
+        }
+    }
+}
+
+} // namespace kivo::detail
