@@ -4,6 +4,7 @@
 #   make demo        render the demo headless into out/demo.png
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test-corpus decode the system's PNG files (icons, documentation) and compare with Pillow
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
 #   make test-bits   matrix and normal results of an -O3 -march=native build
@@ -26,7 +27,7 @@ CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test demo bench header-cost test-asan test-bits test-windows fuzz lint format install package docs clean
+.PHONY: all deps build test test-corpus demo bench header-cost test-asan test-bits test-windows fuzz lint format install package docs clean
 
 all: build
 
@@ -41,6 +42,12 @@ build: deps $(BUILD)/CMakeCache.txt
 
 test: build
 	@sh scripts/run-tests.sh $(BUILD)
+
+# Debian's python3-pil serves Debian's own interpreter, whatever python3 is first on PATH.
+CORPUS_DIRS ?= /usr/share/icons /usr/share/doc /usr/share/pixmaps
+test-corpus: build
+	@sh scripts/install-deps.sh corpus
+	/usr/bin/python3 tests/corpus/compare_with_pillow.py $(BUILD)/tests/kivo_png_decode $(CORPUS_DIRS)
 
 demo: build
 	@mkdir -p out
