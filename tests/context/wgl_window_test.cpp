@@ -140,8 +140,11 @@ TEST(WglLookup, AnswersOnlyWhatTheCurrentContextOffers) {
     auto& system = WglWindowSystem::Instance();
     EXPECT_NE(system.GetProcAddress("glCreateShader"), nullptr);
     EXPECT_NE(system.GetProcAddress("wglSwapIntervalEXT"), nullptr);
-    // OpenGL 1.1 functions come from opengl32 by name, never from the lookup.
-    EXPECT_EQ(system.GetProcAddress("glClear"), nullptr);
+    // WGL never gives OpenGL 1.1 functions; the window system answers with
+    // opengl32's own export, the function the library links by name.
+    EXPECT_EQ(kivo::detail::wgl::LookUp("glClear"), nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(system.GetProcAddress("glClear")),
+              reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("opengl32.dll"), "glClear")));
     EXPECT_EQ(system.GetProcAddress("glNoSuchFunctionKIVO"), nullptr);
     GL::SwapIntervalEXT(1);
     EXPECT_TRUE(GL::MakeCurrent());
