@@ -4,6 +4,7 @@
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/WindowSystem.hpp"
+#include "gl/CommandTable.hpp"
 
 namespace kivo {
 
@@ -104,6 +105,7 @@ void GL::Shutdown() {
 #define KIVO_DETAIL_NULL(name, result, params, core, extensions) name = nullptr;
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
 #undef KIVO_DETAIL_NULL
+    detail::ClearCommandTable();
     scope.Finish(true, {});
 }
 

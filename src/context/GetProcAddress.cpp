@@ -1,9 +1,41 @@
-// GL::GetProcAddress: fills the entry-point table for the current context.
-#include "kivo/GL.hpp"
+// GL::GetProcAddress: fills the 36 entry-point fields and the complete command
+// table for the current context.
+#include <array>
+#include <vector>
 
 #include "context/WindowSystem.hpp"
+#include "gl/CommandTable.hpp"
+#include "kivo/GL.hpp"
 
 namespace kivo {
+
+namespace {
+
+// The places of the 36 fields' functions in the complete table, and for each
+// place whether a field holds it (those are not looked up twice).
+struct FieldPlaces {
+    std::array<std::size_t, 36> index{};
+    std::vector<bool> isField;
+};
+
+const FieldPlaces& Places() {
+    static const FieldPlaces places = [] {
+        FieldPlaces p;
+        p.isField.assign(detail::CommandCount(), false);
+        std::size_t at = 0;
+#define KIVO_DETAIL_PLACE(name, result, params, core, extensions)                                  \
+    p.index[at++] = detail::command::name;
+        KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PLACE)
+#undef KIVO_DETAIL_PLACE
+        for (const std::size_t i : p.index) {
+            p.isField[i] = true;
+        }
+        return p;
+    }();
+    return places;
+}
+
+} // namespace
 
 void GL::GetProcAddress() {
     detail::WindowSystem& system = detail::CurrentWindowSystem();
@@ -12,6 +44,23 @@ void GL::GetProcAddress() {
     name = reinterpret_cast<proc::name>(system.GetProcAddress(#name));
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_LOOKUP)
 #undef KIVO_DETAIL_LOOKUP
+
+    // Then every other command of the registry, in the table's order.
+    const FieldPlaces& places = Places();
+    for (std::size_t i = 0; i < detail::CommandCount(); ++i) {
+        if (!places.isField[i]) {
+            detail::gCommandTable[i] = system.GetProcAddress(detail::CommandAt(i).name.data());
+        }
+    }
+    std::size_t at = 0;
+#define KIVO_DETAIL_COPY(name, result, params, core, extensions)                                   \
+    detail::gCommandTable[places.index[at++]] = reinterpret_cast<detail::CommandAddress>(name);
+    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_COPY)
+#undef KIVO_DETAIL_COPY
+
+    const ContextVersion version = Version();
+    detail::gTableContext = {true, version.major * 10 + version.minor,
+                             version.profile == Profile::Core};
 }
 
 } // namespace kivo

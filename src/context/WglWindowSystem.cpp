@@ -10,6 +10,7 @@
 #include "context/LastError.hpp"
 #include "context/WglExtensions.hpp"
 #include "context/WglOffscreen.hpp"
+#include "gl/CommandTable.hpp"
 #include "kivo/detail/GL11.hpp"
 
 namespace kivo::detail {
@@ -229,11 +230,11 @@ ProcAddress WglWindowSystem::GetProcAddress(const char* name) {
     }
     // wglGetProcAddress is honest about names it lacks, but it may answer with
     // a function that the context's version and extensions do not offer.
-    const EntryPointRow* row = FindEntryPoint(std::string_view(name));
-    if (row != nullptr) {
-        if (!Offers(CurrentContextFeatures(wglGetCurrentContext(), &LookUpWglOrOpenGL32), *row)) {
-            return nullptr;
-        }
+    const std::size_t command = FindCommand(std::string_view(name));
+    if (command != CommandCount() &&
+        !Offers(CurrentContextFeatures(wglGetCurrentContext(), &LookUpWglOrOpenGL32),
+                CommandAt(command))) {
+        return nullptr;
     }
     return found;
 }
