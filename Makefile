@@ -60,9 +60,9 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@sh scripts/run-bench.sh build-bench
 
-header-cost:
-	@sh scripts/install-deps.sh build bench
-	@sh bench/header_cost.sh .
+header-cost: build
+	@sh scripts/install-deps.sh bench
+	@sh bench/header_cost.sh . $(BUILD)
 
 test-asan:
 	@sh scripts/install-deps.sh build test

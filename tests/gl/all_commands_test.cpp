@@ -9,6 +9,7 @@
 #include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
 #include "support/HeadlessContext.hpp"
+#include "support/Environment.hpp"
 
 using kivo::GL;
 using kivo::MissingEntryPoint;
@@ -118,8 +119,8 @@ TEST_F(RealContext, VersionAndExtensionsAreTheContextsOwn) {
 // MESA_GL_VERSION_OVERRIDE (read when a process makes its first context).
 class OpenGL30Context : public kivo::testing::HeadlessTest {
 protected:
-    OpenGL30Context() { setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1); }
-    ~OpenGL30Context() override { unsetenv("MESA_GL_VERSION_OVERRIDE"); }
+    OpenGL30Context() { kivo::testing::SetEnvironment("MESA_GL_VERSION_OVERRIDE", "3.0"); }
+    ~OpenGL30Context() override { kivo::testing::UnsetEnvironment("MESA_GL_VERSION_OVERRIDE"); }
 };
 
 TEST_F(OpenGL30Context, ACommandOfALaterVersionSaysWhatItNeedsAndWhatTheContextIs) {
