@@ -152,6 +152,8 @@ public:
     // order, storing null for each one that context does not offer (all null when
     // no context is current). 36 lookups; the first lookup for a newly current
     // context reads its version and extension list (allocating), later ones do not.
+    // The table is process-wide: calls from several threads take turns, and a
+    // field is written only when its address changes.
     static void GetProcAddress();
 
     // The version and profile of the context current on this thread ({0, 0} when

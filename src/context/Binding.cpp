@@ -1,10 +1,10 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
+#include "context/EntryPointTable.hpp"
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/WindowSystem.hpp"
-#include "gl/CommandTable.hpp"
 
 namespace kivo {
 
@@ -102,10 +102,7 @@ void GL::Shutdown() {
     CurrentWindowSystem().Shutdown();
     sHDC = 0;
     sHGLRC = 0;
-#define KIVO_DETAIL_NULL(name, result, params, core, extensions) name = nullptr;
-    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
-#undef KIVO_DETAIL_NULL
-    detail::ClearCommandTable();
+    detail::NullEntryPointTable();
     scope.Finish(true, {});
 }
 
