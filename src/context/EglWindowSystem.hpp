@@ -48,6 +48,13 @@ public:
     bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
     void Shutdown() override;
 
+    std::int32_t ChoosePixelFormatWith(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                                       const ContextOptions& options) override;
+    bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                            const PixelFormatDescriptor& request,
+                            const ContextOptions& options) override;
+    std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options) override;
+
     // What the tests and reports look at.
     std::size_t LiveDeviceContexts() const;
     std::size_t X11Surfaces() const;
@@ -59,6 +66,11 @@ public:
     const WindowRecord* RecordOf(std::intptr_t hdc) const;
 
 private:
+    // The plain operations and those with options (null: none).
+    std::int32_t ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                              const ContextOptions* options);
+    bool SetFormat(std::intptr_t hdc, std::int32_t format, const ContextOptions* options);
+    std::intptr_t NewContext(std::intptr_t hdc, const ContextOptions* options);
     EglWindowSystem() = default;
 
     struct X11Display {
