@@ -259,6 +259,36 @@ bool EglWindowSystem::StillThere(WindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
+WindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
+                                              std::optional<X11ErrorTrap>& trap) {
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    TrapFor(trap, *record);
+    if (!StillThere(*record)) {
+        return nullptr;
+    }
+    if (record->surface == EGL_NO_SURFACE) {
+        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
+        return nullptr;
+    }
+    return record;
+}
+
+bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& record,
+                              std::optional<X11ErrorTrap>& trap) {
+    const EGLint error = succeeded ? EGL_SUCCESS : eglGetError();
+    if (trap && trap->Sync()) {
+        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
+        return ReportX11Failure(record, std::string(call) + ": " + trap->Describe(), gone);
+    }
+    if (!succeeded) {
+        ReportFailure(std::string(call) + " failed with " + EglErrorName(error));
+    }
+    return succeeded;
+}
+
 void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noexcept {
     deviceContexts_.ForgetWindow(&record);
     if (record.surface == EGL_NO_SURFACE) {
@@ -567,58 +597,28 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "its display)");
         return false;
     }
-    WindowRecord* record = LiveRecord(hdc);
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
-    std::optional<X11ErrorTrap> trap;
-    TrapFor(trap, *record);
-    if (!StillThere(*record)) {
-        return false;
-    }
-    if (record->surface == EGL_NO_SURFACE) {
-        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
-        return false;
-    }
-    const bool current = eglMakeCurrent(record->display, record->surface, record->surface,
-                                        context->context) == EGL_TRUE;
-    const EGLint error = current ? EGL_SUCCESS : eglGetError();
-    if (trap && trap->Sync()) {
-        return ReportX11Failure(*record, "eglMakeCurrent: " + trap->Describe(), false);
-    }
-    if (!current) {
-        ReportFailure(std::string("eglMakeCurrent failed with ") + EglErrorName(error));
-    }
-    return current;
+    return Outcome("eglMakeCurrent",
+                   eglMakeCurrent(record->display, record->surface, record->surface,
+                                  context->context) == EGL_TRUE,
+                   *record, trap);
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
     const std::lock_guard lock(mutex_);
-    WindowRecord* record = LiveRecord(hdc);
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
-    std::optional<X11ErrorTrap> trap;
-    TrapFor(trap, *record);
-    if (!StillThere(*record)) {
-        return false;
-    }
-    if (record->surface == EGL_NO_SURFACE) {
-        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
-        return false;
-    }
-    const bool swapped = eglSwapBuffers(record->display, record->surface) == EGL_TRUE;
-    const EGLint error = swapped ? EGL_SUCCESS : eglGetError();
-    if (trap && trap->Sync()) {
-        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
-        return ReportX11Failure(*record, "eglSwapBuffers: " + trap->Describe(), gone);
-    }
-    if (!swapped) {
-        ReportFailure(std::string("eglSwapBuffers failed with ") + EglErrorName(error));
-    }
-    return swapped;
+    return Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
+                   *record, trap);
 }
 
 ProcAddress EglWindowSystem::GetProcAddress(const char* name) {

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "context/DeviceContexts.hpp"
 #include "context/EglDisplay.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
+#include "context/X11ErrorTrap.hpp"
 
 namespace kivo::detail {
 
@@ -90,6 +93,14 @@ private:
     // the X server no longer has the window.
     bool StillThere(WindowRecord& record);
     bool ReportX11Failure(WindowRecord& record, const std::string& problem, bool gone);
+    // The live device context's record, when its window still exists and has a
+    // surface, with `trap` open on an X11 window's connection; null (the failure
+    // reported) otherwise.
+    WindowRecord* DrawableRecord(std::intptr_t hdc, std::optional<X11ErrorTrap>& trap);
+    // The result of the EGL call `call` on `record`: false, reported, when it
+    // failed or raised an X error (a window gone frees its records).
+    bool Outcome(const char* call, bool succeeded, WindowRecord& record,
+                 std::optional<X11ErrorTrap>& trap);
     // Frees the surface and device contexts of `record` (not the record itself).
     void FreeSurface(WindowRecord& record, bool releaseContext) noexcept;
     void DropX11Record(const WindowRecord& record) noexcept;
