@@ -3,11 +3,17 @@
 # stack: GLFW with <GL/glext.h> and GLM's mat4 and clip-space functions.
 # Prints, for each file, the lines the preprocessor gives (`-E`, line markers
 # included) and the median wall time of five -O0 compiles to an object file.
-# Usage: bench/header_cost.sh [SOURCE_DIR]   (CXX picks the compiler, default c++)
+# Usage: bench/header_cost.sh [SOURCE_DIR [BUILD_DIR]]   (CXX picks the compiler,
+# default c++; BUILD_DIR, default SOURCE_DIR/build, holds the headers generated
+# at build time)
 set -eu
 source=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+build=${2:-$source/build}
 cxx=${CXX:-c++}
 flags="-std=c++20 -O0 -I$source/include"
+if [ -d "$build/generated/include" ]; then
+    flags="$flags -I$(cd "$build/generated/include" && pwd)"
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -14,7 +14,7 @@ library_packages() {
 packages_for() {
     case "$1" in
     # The libraries' development packages come from the dependency list.
-    build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 $(library_packages)" ;;
+    build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3 $(library_packages)" ;;
     test) echo "libgtest-dev googletest xvfb xauth doxygen" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev libpng-dev" ;;

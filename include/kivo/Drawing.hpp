@@ -129,8 +129,8 @@ public:
     static Bitmap FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
 
     // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
-    // (premultiplied colours are divided back), RGB for the others; zlib level
-    // 2 with every row Sub-filtered. Throws std::runtime_error naming the file
+    // (premultiplied colours are divided back), RGB for the others; every row
+    // Up-filtered, zlib level 5. Throws std::runtime_error naming the file
     // on failure (and removes what was written). Converts one row at a time.
     void Save(std::string_view path) const;
     template <PathLike P>

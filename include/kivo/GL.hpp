@@ -9,11 +9,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "kivo/ElementArray.hpp"
+#include "kivo/GLCommands.hpp"
+#include "kivo/GLEnumerants.hpp"
+#include "kivo/GLTypes.hpp"
 #include "kivo/Numerics.hpp"
 #include "kivo/Window.hpp"
 #include "kivo/detail/Checks.hpp"
@@ -22,6 +27,19 @@
 #include "kivo/detail/GL11.hpp"
 
 namespace kivo {
+
+// The profile of an OpenGL context. Contexts before 3.2 have none and count as
+// compatibility; a 3.1 context without GL_ARB_compatibility counts as core.
+enum class Profile : std::uint8_t { Compatibility, Core };
+
+// The version of the current context, as GL::Version reads it.
+struct ContextVersion {
+    std::int32_t major = 0; // 0: no context is current
+    std::int32_t minor = 0;
+    Profile profile = Profile::Compatibility;
+
+    friend bool operator==(const ContextVersion&, const ContextVersion&) = default;
+};
 
 // Thrown by an operation whose entry point is null (GL::Init has not run, or the
 // current context does not offer the function). OpenGL is not called.
@@ -38,7 +56,10 @@ private:
     std::string function_;
 };
 
-class GL {
+// The generated C forms and enumerants (GLCommands.hpp, GLEnumerants.hpp, from
+// the OpenGL registry) are static members of base classes; to a caller they are
+// GL::Name and GL::NAME like the ones written here.
+class GL : public detail::GLEnumerants, public detail::GLCommands {
 public:
     GL() = default;
 
@@ -111,6 +132,14 @@ public:
     static constexpr std::uint32_t VERTEX_ARRAY = 0x8074;
     static constexpr std::uint32_t VERTEX_SHADER = 0x8B31;
 
+    // Every other enumerant of the OpenGL registry (gl.xml: OpenGL 1.0 to 4.6 and
+    // every extension), generated at build time, one constant each, named
+    // without GL_ (GL::DRAW_BUFFER, GL::LINK_STATUS). All are std::uint32_t but
+    // TIMEOUT_IGNORED (std::uint64_t). Names that would start with a digit take a
+    // leading underscore (GL::_2D, GL::_3D_COLOR); names that are macros of
+    // common platform headers (windows.h: FALSE, TRUE, NO_ERROR, WAIT_FAILED,
+    // DELETE) take a trailing one (GL::FALSE_, GL::NO_ERROR_).
+
     // ---- Extension entry-point table -------------------------------------------
     // 36 public fields named after their OpenGL functions (GL::glUseProgram, ...),
     // null until GetProcAddress fills them; applications may call through them.
@@ -123,7 +152,18 @@ public:
     // order, storing null for each one that context does not offer (all null when
     // no context is current). 36 lookups; the first lookup for a newly current
     // context reads its version and extension list (allocating), later ones do not.
+    // The table is process-wide: calls from several threads take turns, and a
+    // field is written only when its address changes.
     static void GetProcAddress();
+
+    // The version and profile of the context current on this thread ({0, 0} when
+    // none is). Two to three glGetString/glGetIntegerv calls; no allocation.
+    static ContextVersion Version();
+
+    // True when the current context names extension `name` (exact, whole name).
+    // glGetStringi over the list on OpenGL 3.0 and later, one glGetString before;
+    // no allocation.
+    static bool HasExtension(std::string_view name);
 
     // ---- Rendering context -----------------------------------------------------
     // The device context and the rendering context in use belong to the calling
@@ -531,114 +571,152 @@ public:
 
     // Shaders and programs.
     static std::uint32_t CreateShader(std::uint32_t type) {
-        return detail::Entry(glCreateShader, "GL::CreateShader", "glCreateShader")(type);
+        return detail::Entry(glCreateShader, __func__)(type);
     }
     static void CompileShader(std::uint32_t shader) {
-        detail::Entry(glCompileShader, "GL::CompileShader", "glCompileShader")(shader);
+        detail::Entry(glCompileShader, __func__)(shader);
     }
     // OpenGL writes the value(s) of `pname` into `prms`, which must hold them.
     static void GetShaderiv(std::uint32_t shader, std::uint32_t pname,
                             WritableElementArrayOf<std::int32_t> auto&& prms) {
-        auto call = detail::Entry(glGetShaderiv, "GL::GetShaderiv", "glGetShaderiv");
+        auto call = detail::Entry(glGetShaderiv, __func__);
         detail::RequireShaderValues("GL::GetShaderiv", pname, detail::Count(prms));
         call(shader, pname, std::ranges::data(prms));
     }
     // The single value of `pname` (0 when OpenGL writes none).
     static std::int32_t GetShaderiv(std::uint32_t shader, std::uint32_t pname) {
         std::int32_t value = 0;
-        detail::Entry(glGetShaderiv, "GL::GetShaderiv", "glGetShaderiv")(shader, pname, &value);
+        detail::Entry(glGetShaderiv, __func__)(shader, pname, &value);
         return value;
     }
     static void DeleteShader(std::uint32_t shader) {
-        detail::Entry(glDeleteShader, "GL::DeleteShader", "glDeleteShader")(shader);
+        detail::Entry(glDeleteShader, __func__)(shader);
     }
     static std::uint32_t CreateProgram() {
-        return detail::Entry(glCreateProgram, "GL::CreateProgram", "glCreateProgram")();
+        return detail::Entry(glCreateProgram, __func__)();
     }
     static void AttachShader(std::uint32_t program, std::uint32_t shader) {
-        detail::Entry(glAttachShader, "GL::AttachShader", "glAttachShader")(program, shader);
+        detail::Entry(glAttachShader, __func__)(program, shader);
     }
     static void LinkProgram(std::uint32_t program) {
-        detail::Entry(glLinkProgram, "GL::LinkProgram", "glLinkProgram")(program);
+        detail::Entry(glLinkProgram, __func__)(program);
     }
     static void UseProgram(std::uint32_t program) {
-        detail::Entry(glUseProgram, "GL::UseProgram", "glUseProgram")(program);
+        detail::Entry(glUseProgram, __func__)(program);
     }
     // OpenGL writes the value(s) of `pname` into `prms`, which must hold them.
     static void GetProgramiv(std::uint32_t program, std::uint32_t pname,
                              WritableElementArrayOf<std::int32_t> auto&& prms) {
-        auto call = detail::Entry(glGetProgramiv, "GL::GetProgramiv", "glGetProgramiv");
+        auto call = detail::Entry(glGetProgramiv, __func__);
         detail::RequireProgramValues("GL::GetProgramiv", pname, detail::Count(prms));
         call(program, pname, std::ranges::data(prms));
     }
     // The single value of `pname` (0 when OpenGL writes none).
     static std::int32_t GetProgramiv(std::uint32_t program, std::uint32_t pname) {
         std::int32_t value = 0;
-        detail::Entry(glGetProgramiv, "GL::GetProgramiv", "glGetProgramiv")(program, pname, &value);
+        detail::Entry(glGetProgramiv, __func__)(program, pname, &value);
         return value;
     }
 
     // Vertex attributes. A signed index goes to OpenGL with the same bits, so the
     // -1 of a failed GetAttribLocation arrives as 2^32 - 1 (OpenGL rejects it).
     static void EnableVertexAttribArray(std::int32_t index) {
-        detail::Entry(glEnableVertexAttribArray, "GL::EnableVertexAttribArray",
-                      "glEnableVertexAttribArray")(static_cast<std::uint32_t>(index));
+        detail::Entry(glEnableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
     static void DisableVertexAttribArray(std::uint32_t index) {
-        detail::Entry(glDisableVertexAttribArray, "GL::DisableVertexAttribArray",
-                      "glDisableVertexAttribArray")(index);
+        detail::Entry(glDisableVertexAttribArray, __func__)(index);
     }
     // `pointer` is a byte offset into the buffer bound to ARRAY_BUFFER.
     static void VertexAttribPointer(std::int32_t index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride,
                                     std::int32_t pointer) {
-        detail::Entry(glVertexAttribPointer, "GL::VertexAttribPointer",
-                      "glVertexAttribPointer")(static_cast<std::uint32_t>(index), size, type,
-                                               normalized, stride, OffsetAddress(pointer));
+        detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
+                                                       type, normalized, stride,
+                                                       OffsetAddress(pointer));
+    }
+    // `pointer` as an address: a byte offset into the bound ARRAY_BUFFER written
+    // as a pointer, `(const void*)(3 * sizeof(float))`, or client memory.
+    static void VertexAttribPointer(std::int32_t index, std::int32_t size, std::uint32_t type,
+                                    std::uint8_t normalized, std::int32_t stride,
+                                    const void* pointer) {
+        detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
+                                                       type, normalized, stride, pointer);
     }
 
     // Uniforms. The array forms need 3, 4 or 16 floats per `count` (std::length_error
     // when shorter, std::invalid_argument for a negative count).
     static void Uniform1i(std::int32_t location, std::int32_t v0) {
-        detail::Entry(glUniform1i, "GL::Uniform1i", "glUniform1i")(location, v0);
+        detail::Entry(glUniform1i, __func__)(location, v0);
     }
     static void Uniform3fv(std::int32_t location, std::int32_t count,
                            const ElementArrayOf<float> auto& val) {
-        auto call = detail::Entry(glUniform3fv, "GL::Uniform3fv", "glUniform3fv");
+        auto call = detail::Entry(glUniform3fv, __func__);
         detail::RequireGroups("GL::Uniform3fv", 3, count, detail::Count(val));
         call(location, count, std::ranges::data(val));
     }
     static void Uniform3fv(std::int32_t location, std::int32_t count, const void* val) {
-        detail::Entry(glUniform3fv, "GL::Uniform3fv",
-                      "glUniform3fv")(location, count, static_cast<const float*>(val));
+        detail::Entry(glUniform3fv, __func__)(location, count, static_cast<const float*>(val));
     }
     static void Uniform4fv(std::int32_t location, std::int32_t count,
                            const ElementArrayOf<float> auto& val) {
-        auto call = detail::Entry(glUniform4fv, "GL::Uniform4fv", "glUniform4fv");
+        auto call = detail::Entry(glUniform4fv, __func__);
         detail::RequireGroups("GL::Uniform4fv", 4, count, detail::Count(val));
         call(location, count, std::ranges::data(val));
     }
     static void Uniform4fv(std::int32_t location, std::int32_t count, const void* val) {
-        detail::Entry(glUniform4fv, "GL::Uniform4fv",
-                      "glUniform4fv")(location, count, static_cast<const float*>(val));
+        detail::Entry(glUniform4fv, __func__)(location, count, static_cast<const float*>(val));
     }
     // `val` holds `count` matrix arrays of 16 floats each.
     static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
                                  const ElementArrayOf<float> auto& val) {
-        auto call = detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv");
+        auto call = detail::Entry(glUniformMatrix4fv, __func__);
         detail::RequireGroups("GL::UniformMatrix4fv", 16, count, detail::Count(val));
         call(location, count, transpose, std::ranges::data(val));
     }
     static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
                                  const void* val) {
-        detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv")(
-            location, count, transpose, static_cast<const float*>(val));
+        detail::Entry(glUniformMatrix4fv, __func__)(location, count, transpose,
+                                                    static_cast<const float*>(val));
     }
+    // The other uniform arrays, each in two forms: an element array of `count`
+    // groups of 1 to 4 values (2 x 2 or 3 x 3 for the matrices), refused like
+    // the forms above when shorter, and an address passed unchecked. Both make
+    // one call through the command table.
+#define KIVO_DETAIL_UNIFORM_ARRAY(name, per, T)                                                    \
+    static void name(std::int32_t location, std::int32_t count, const ElementArrayOf<T> auto& v) { \
+        detail::RequireGroups("GL::" #name, per, count, detail::Count(v));                         \
+        name(location, count, static_cast<const void*>(std::ranges::data(v)));                     \
+    }                                                                                              \
+    static void name(std::int32_t location, std::int32_t count, const void* v);
+#define KIVO_DETAIL_UNIFORM_MATRIX(name, per)                                                      \
+    static void name(std::int32_t location, std::int32_t count, std::uint8_t transpose,            \
+                     const ElementArrayOf<float> auto& v) {                                        \
+        detail::RequireGroups("GL::" #name, per, count, detail::Count(v));                         \
+        name(location, count, transpose, static_cast<const void*>(std::ranges::data(v)));          \
+    }                                                                                              \
+    static void name(std::int32_t location, std::int32_t count, std::uint8_t transpose,            \
+                     const void* v);
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform1fv, 1, float)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform2fv, 2, float)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform1iv, 1, std::int32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform2iv, 2, std::int32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform3iv, 3, std::int32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform4iv, 4, std::int32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform1uiv, 1, std::uint32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform2uiv, 2, std::uint32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform3uiv, 3, std::uint32_t)
+    KIVO_DETAIL_UNIFORM_ARRAY(Uniform4uiv, 4, std::uint32_t)
+    KIVO_DETAIL_UNIFORM_MATRIX(UniformMatrix2fv, 4)
+    KIVO_DETAIL_UNIFORM_MATRIX(UniformMatrix3fv, 9)
+#undef KIVO_DETAIL_UNIFORM_ARRAY
+#undef KIVO_DETAIL_UNIFORM_MATRIX
+    // The scalar forms (Uniform1f ... Uniform4ui) are the C forms below.
+
     // One matrix: its fields M11, M12, ... M44 (row by row) copied into 16 local
     // floats. `count` must be 0 or 1.
     static void UniformMatrix4fv(std::int32_t location, std::int32_t count, std::uint8_t transpose,
                                  const Matrix4x4& val) {
-        auto call = detail::Entry(glUniformMatrix4fv, "GL::UniformMatrix4fv", "glUniformMatrix4fv");
+        auto call = detail::Entry(glUniformMatrix4fv, __func__);
         detail::RequireGroups("GL::UniformMatrix4fv", 16, count, 16);
         const float values[16] = {val.M11, val.M12, val.M13, val.M14, val.M21, val.M22,
                                   val.M23, val.M24, val.M31, val.M32, val.M33, val.M34,
@@ -650,44 +728,43 @@ public:
     // One new buffer name (glGenBuffers with count 1); nothing is bound.
     static std::uint32_t CreateBuffer() {
         std::uint32_t buffer = 0;
-        detail::Entry(glGenBuffers, "GL::CreateBuffer", "glGenBuffers")(1, &buffer);
+        detail::Entry(glGenBuffers, __func__)(1, &buffer);
         return buffer;
     }
     // Deletes the one buffer `buffer` (0 is ignored by OpenGL).
     static void DeleteBuffer(std::uint32_t buffer) {
-        detail::Entry(glDeleteBuffers, "GL::DeleteBuffer", "glDeleteBuffers")(1, &buffer);
+        detail::Entry(glDeleteBuffers, __func__)(1, &buffer);
     }
     static void BindBuffer(std::uint32_t target, std::uint32_t buffer) {
-        detail::Entry(glBindBuffer, "GL::BindBuffer", "glBindBuffer")(target, buffer);
+        detail::Entry(glBindBuffer, __func__)(target, buffer);
     }
     // Storage of the array's byte size, copied from `data`.
     static void BufferData(std::uint32_t target, const ElementArray auto& data,
                            std::uint32_t usage) {
-        detail::Entry(glBufferData, "GL::BufferData",
-                      "glBufferData")(target, detail::ByteSize(data), detail::Address(data), usage);
+        detail::Entry(glBufferData, __func__)(target, detail::ByteSize(data), detail::Address(data),
+                                              usage);
     }
     // Storage of `size` bytes, copied from `data` (undefined content when null).
     static void BufferData(std::uint32_t target, std::int64_t size, const void* data,
                            std::uint32_t usage) {
-        detail::Entry(glBufferData, "GL::BufferData",
-                      "glBufferData")(target, static_cast<std::intptr_t>(size), data, usage);
+        detail::Entry(glBufferData, __func__)(target, static_cast<std::intptr_t>(size), data,
+                                              usage);
     }
     // Writes the array's bytes at byte `offset`.
     static void BufferSubData(std::uint32_t target, std::int64_t offset,
                               const ElementArray auto& data) {
-        detail::Entry(glBufferSubData, "GL::BufferSubData",
-                      "glBufferSubData")(target, static_cast<std::intptr_t>(offset),
-                                         detail::ByteSize(data), detail::Address(data));
+        detail::Entry(glBufferSubData, __func__)(target, static_cast<std::intptr_t>(offset),
+                                                 detail::ByteSize(data), detail::Address(data));
     }
     static void BufferSubData(std::uint32_t target, std::int64_t offset, std::int64_t size,
                               const void* data) {
-        detail::Entry(glBufferSubData, "GL::BufferSubData", "glBufferSubData")(
-            target, static_cast<std::intptr_t>(offset), static_cast<std::intptr_t>(size), data);
+        detail::Entry(glBufferSubData, __func__)(target, static_cast<std::intptr_t>(offset),
+                                                 static_cast<std::intptr_t>(size), data);
     }
 
     // Vertex array objects.
     static void BindVertexArray(std::uint32_t ary) {
-        detail::Entry(glBindVertexArray, "GL::BindVertexArray", "glBindVertexArray")(ary);
+        detail::Entry(glBindVertexArray, __func__)(ary);
     }
 
     // Framebuffers (EXT entries) and renderbuffers. The Gen forms write `n` names
@@ -695,61 +772,134 @@ public:
     // One new framebuffer name; nothing is bound.
     static std::uint32_t CreateFramebuffer() {
         std::uint32_t framebuffer = 0;
-        detail::Entry(glGenFramebuffersEXT, "GL::CreateFramebuffer",
-                      "glGenFramebuffersEXT")(1, &framebuffer);
+        detail::Entry(glGenFramebuffersEXT, __func__)(1, &framebuffer);
         return framebuffer;
     }
     static void GenFramebuffersEXT(std::int32_t n,
                                    WritableElementArrayOf<std::uint32_t> auto&& framebuffers) {
-        auto call =
-            detail::Entry(glGenFramebuffersEXT, "GL::GenFramebuffersEXT", "glGenFramebuffersEXT");
+        auto call = detail::Entry(glGenFramebuffersEXT, __func__);
         detail::RequireGroups("GL::GenFramebuffersEXT", 1, n, detail::Count(framebuffers));
         call(n, std::ranges::data(framebuffers));
     }
     static void BindFramebufferEXT(std::uint32_t target, std::uint32_t framebuffer) {
-        detail::Entry(glBindFramebufferEXT, "GL::BindFramebufferEXT",
-                      "glBindFramebufferEXT")(target, framebuffer);
+        detail::Entry(glBindFramebufferEXT, __func__)(target, framebuffer);
     }
     static void FramebufferTexture2DEXT(std::uint32_t target, std::uint32_t attachment,
                                         std::uint32_t textarget, std::uint32_t texture,
                                         std::int32_t level) {
-        detail::Entry(glFramebufferTexture2DEXT, "GL::FramebufferTexture2DEXT",
-                      "glFramebufferTexture2DEXT")(target, attachment, textarget, texture, level);
+        detail::Entry(glFramebufferTexture2DEXT, __func__)(target, attachment, textarget, texture,
+                                                           level);
     }
     static void FramebufferRenderbuffer(std::uint32_t target, std::uint32_t attachment,
                                         std::uint32_t renderbuffertarget,
                                         std::uint32_t renderbuffer) {
-        detail::Entry(glFramebufferRenderbuffer, "GL::FramebufferRenderbuffer",
-                      "glFramebufferRenderbuffer")(target, attachment, renderbuffertarget,
-                                                   renderbuffer);
+        detail::Entry(glFramebufferRenderbuffer, __func__)(target, attachment, renderbuffertarget,
+                                                           renderbuffer);
     }
     // One new renderbuffer name; nothing is bound.
     static std::uint32_t CreateRenderbuffer() {
         std::uint32_t renderbuffer = 0;
-        detail::Entry(glGenRenderbuffers, "GL::CreateRenderbuffer",
-                      "glGenRenderbuffers")(1, &renderbuffer);
+        detail::Entry(glGenRenderbuffers, __func__)(1, &renderbuffer);
         return renderbuffer;
     }
     static void GenRenderbuffers(std::int32_t n,
                                  WritableElementArrayOf<std::uint32_t> auto&& renderbuffers) {
-        auto call = detail::Entry(glGenRenderbuffers, "GL::GenRenderbuffers", "glGenRenderbuffers");
+        auto call = detail::Entry(glGenRenderbuffers, __func__);
         detail::RequireGroups("GL::GenRenderbuffers", 1, n, detail::Count(renderbuffers));
         call(n, std::ranges::data(renderbuffers));
     }
     static void BindRenderbuffer(std::uint32_t target, std::uint32_t renderbuffer) {
-        detail::Entry(glBindRenderbuffer, "GL::BindRenderbuffer",
-                      "glBindRenderbuffer")(target, renderbuffer);
+        detail::Entry(glBindRenderbuffer, __func__)(target, renderbuffer);
     }
     static void RenderbufferStorage(std::uint32_t target, std::uint32_t internalformat,
                                     std::int32_t width, std::int32_t height) {
-        detail::Entry(glRenderbufferStorage, "GL::RenderbufferStorage",
-                      "glRenderbufferStorage")(target, internalformat, width, height);
+        detail::Entry(glRenderbufferStorage, __func__)(target, internalformat, width, height);
     }
 
     // Texture units: `texture` is TEXTURE0 plus the unit number.
     static void ActiveTexture(std::uint32_t texture) {
-        detail::Entry(glActiveTexture, "GL::ActiveTexture", "glActiveTexture")(texture);
+        detail::Entry(glActiveTexture, __func__)(texture);
     }
+
+    // ---- Everyday additions ------------------------------------------------------
+
+    // One new vertex array name (glGenVertexArrays with count 1); nothing is bound.
+    static std::uint32_t CreateVertexArray() {
+        std::uint32_t ary = 0;
+        detail::Entry(glGenVertexArrays, __func__)(1, &ary);
+        return ary;
+    }
+    // Deletes the one vertex array `ary` (glDeleteVertexArrays; 0 is ignored).
+    static void DeleteVertexArray(std::uint32_t ary) {
+        detail::Entry(glDeleteVertexArrays, __func__)(1, &ary);
+    }
+    // Deletes the one texture `texture` (glDeleteTextures, OpenGL 1.1).
+    static void DeleteTexture(std::uint32_t texture) {
+        detail::gl11::glDeleteTextures(1, &texture);
+    }
+    // Deletes one framebuffer of CreateFramebuffer (glDeleteFramebuffersEXT, its
+    // partner) and one renderbuffer (glDeleteRenderbuffers). One call each.
+    static void DeleteFramebuffer(std::uint32_t framebuffer);
+    static void DeleteRenderbuffer(std::uint32_t renderbuffer);
+    // One new query name (glGenQueries with count 1), and its deletion. Programs
+    // are deleted with the C form DeleteProgram(program).
+    static std::uint32_t CreateQuery();
+    static void DeleteQuery(std::uint32_t query);
+
+    // The string `name` of the context (VENDOR, RENDERER, VERSION,
+    // SHADING_LANGUAGE_VERSION, EXTENSIONS), bytes above 0x7F read as '?';
+    // absent when OpenGL gives none (no context, an unknown name). One call and
+    // one allocation.
+    static std::optional<std::string> GetString(std::uint32_t name);
+
+    // The info log of `program`, as GetShaderInfoLog reads a shader's.
+    static std::string GetProgramInfoLog(std::uint32_t program);
+
+    // The colour buffers to draw into: `n` names of `bufs` (std::length_error
+    // when fewer), or an address passed unchecked. One call.
+    static void DrawBuffers(std::int32_t n, const ElementArrayOf<std::uint32_t> auto& bufs) {
+        detail::RequireGroups("GL::DrawBuffers", 1, n, detail::Count(bufs));
+        DrawBuffers(n, static_cast<const void*>(std::ranges::data(bufs)));
+    }
+    static void DrawBuffers(std::int32_t n, const void* bufs);
+
+    // DrawElements with `instancecount` instances: the same index forms and checks
+    // (the address form is the C form below).
+    static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                                      const ElementArray auto& indices,
+                                      std::int32_t instancecount) {
+        detail::RequireIndices("GL::DrawElementsInstanced", count, type,
+                               sizeof(*std::ranges::data(indices)), detail::Count(indices));
+        DrawElementsInstanced(mode, count, type, detail::Address(indices), instancecount);
+    }
+    static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                                      std::int32_t offset, std::int32_t instancecount) {
+        DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
+    }
+
+    // ---- Every OpenGL command ------------------------------------------------------
+    // Generated from the registry at build time: every command of OpenGL 1.0 to
+    // 4.6 and of every extension, as GL::Name (the name without gl, e.g.
+    // GL::DrawArraysInstanced, GL::GenerateMipmap) with its C parameters in our
+    // own types. Each is defined in the library: OpenGL 1.0 and 1.1 commands call
+    // the function linked by name; later ones make one call through the complete
+    // table that GetProcAddress fills, and throw kivo::MissingEntryPoint (saying
+    // what would provide the command and what the context is) where the context
+    // does not offer it. No allocation.
+    //
+    // Where a name has typed forms above, they stay as they are; its C form is
+    // added only where it is neither the same call as a typed form nor would take
+    // calls from one (a C array would decay to the C form's pointer and skip the
+    // length check). So TexImage2D, TexSubImage2D, ShaderSource,
+    // GetShaderInfoLog, GetProgramInfoLog and DrawElementsInstanced also have
+    // their C forms, and GetIntegerv, Uniform3fv, GetString ... only typed ones.
+    // MemoryBarrier is GL::MemoryBarrier_ (a macro of windows.h).
+    using detail::GLCommands::DrawElementsInstanced;
+    using detail::GLCommands::GetProgramInfoLog;
+    using detail::GLCommands::GetShaderInfoLog;
+    using detail::GLCommands::ShaderSource;
+    using detail::GLCommands::TexImage2D;
+    using detail::GLCommands::TexSubImage2D;
 
 private:
     // A byte offset into a bound buffer, in the place of an address (0 is null).

@@ -1,6 +1,7 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
+#include "context/EntryPointTable.hpp"
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/WindowSystem.hpp"
@@ -101,9 +102,7 @@ void GL::Shutdown() {
     CurrentWindowSystem().Shutdown();
     sHDC = 0;
     sHGLRC = 0;
-#define KIVO_DETAIL_NULL(name, result, params, core, extensions) name = nullptr;
-    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
-#undef KIVO_DETAIL_NULL
+    detail::NullEntryPointTable();
     scope.Finish(true, {});
 }
 

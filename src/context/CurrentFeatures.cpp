@@ -2,21 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
+
+#include "gl/ExtensionList.hpp"
+#include "kivo/GL.hpp"
 
 namespace kivo::detail {
 
 namespace {
-
-constexpr std::uint32_t kGlVersion = 0x1F02;
-constexpr std::uint32_t kGlExtensions = 0x1F03;
-constexpr std::uint32_t kGlNumExtensions = 0x821D;
-using GetStringProc = const unsigned char* (*)(std::uint32_t name);
-using GetStringiProc = const unsigned char* (*)(std::uint32_t name, std::uint32_t index);
-using GetIntegervProc = void (*)(std::uint32_t pname, std::int32_t* data);
-
-const char* Text(const unsigned char* text) {
-    return reinterpret_cast<const char*>(text);
-}
 
 // Bumped whenever a context is deleted.
 std::atomic<std::uint64_t> contextsDeleted{0};
@@ -32,29 +25,38 @@ thread_local FeaturesCache featuresCache;
 } // namespace
 
 ContextFeatures ReadCurrentFeatures(FunctionLookup lookUp) {
+    using GetString = const char* (*)(std::uint32_t name);
+    using GetStringi = const char* (*)(std::uint32_t name, std::uint32_t index);
+    using GetIntegerv = void (*)(std::uint32_t pname, std::int32_t * data);
     ContextFeatures features;
-    const auto getString = reinterpret_cast<GetStringProc>(lookUp("glGetString"));
-    if (getString == nullptr) {
+    const auto getString = reinterpret_cast<GetString>(lookUp("glGetString"));
+    const auto getStringi = reinterpret_cast<GetStringi>(lookUp("glGetStringi"));
+    const auto getIntegerv = reinterpret_cast<GetIntegerv>(lookUp("glGetIntegerv"));
+    if (getString == nullptr || getIntegerv == nullptr) {
         return features;
     }
-    if (const unsigned char* version = getString(kGlVersion); version != nullptr) {
-        features.version = ParseGlVersion(Text(version));
+    if (const char* version = getString(GL::VERSION); version != nullptr) {
+        features.version = ParseGlVersion(version);
     }
-    features.extensions.push_back(' ');
-    const auto getStringi = reinterpret_cast<GetStringiProc>(lookUp("glGetStringi"));
-    const auto getIntegerv = reinterpret_cast<GetIntegervProc>(lookUp("glGetIntegerv"));
-    if (features.version >= 30 && getStringi != nullptr && getIntegerv != nullptr) {
+    if (features.version >= 30 && getStringi != nullptr) {
         std::int32_t count = 0;
-        getIntegerv(kGlNumExtensions, &count);
+        getIntegerv(GL::NUM_EXTENSIONS, &count);
         for (std::int32_t i = 0; i < count; ++i) {
-            if (const unsigned char* name =
-                    getStringi(kGlExtensions, static_cast<std::uint32_t>(i));
+            if (const char* name = getStringi(GL::EXTENSIONS, static_cast<std::uint32_t>(i));
                 name != nullptr) {
-                features.extensions.append(Text(name)).push_back(' ');
+                features.AddExtension(name);
             }
         }
-    } else if (const unsigned char* all = getString(kGlExtensions); all != nullptr) {
-        features.extensions.append(Text(all)).push_back(' ');
+    } else if (const char* all = getString(GL::EXTENSIONS); all != nullptr) {
+        ForEachName(all, [&](std::string_view name) { features.AddExtension(name); });
+    }
+    features.Seal();
+    if (features.version >= 32) {
+        std::int32_t mask = 0;
+        getIntegerv(GL::CONTEXT_PROFILE_MASK, &mask);
+        features.core = (static_cast<std::uint32_t>(mask) & GL::CONTEXT_CORE_PROFILE_BIT) != 0;
+    } else if (features.version == 31) {
+        features.core = !features.HasExtension("GL_ARB_compatibility");
     }
     return features;
 }

@@ -11,8 +11,9 @@ namespace kivo::detail {
 // find glGetString, glGetIntegerv and glGetStringi.
 using FunctionLookup = ProcAddress (*)(const char* name);
 
-// The version and extension names of the context current on this thread; an
-// empty result (version 0, no extensions) when glGetString cannot be found.
+// The version, profile and extension names of the context current on this
+// thread; an empty result (version 0, no extensions) when glGetString or
+// glGetIntegerv cannot be found.
 ContextFeatures ReadCurrentFeatures(FunctionLookup lookUp);
 
 // What the context `current` (the one current on this thread) offers, read with

@@ -3,25 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "gl/ExtensionList.hpp"
+
 namespace kivo::detail {
 
 namespace {
 
-bool ListNames(const char* list, std::string_view name) noexcept {
-    if (list == nullptr || name.empty()) {
-        return false;
-    }
-    const std::string_view all(list);
-    for (std::size_t at = all.find(name); at != std::string_view::npos;
-         at = all.find(name, at + 1)) {
-        const bool starts = at == 0 || all[at - 1] == ' ';
-        const std::size_t end = at + name.size();
-        const bool ends = end == all.size() || all[end] == ' ';
-        if (starts && ends) {
-            return true;
-        }
-    }
-    return false;
+// The extension string `list` (null when EGL reports none) names `name`.
+bool ListNames(const char* list, const char* name) noexcept {
+    return list != nullptr && name != nullptr && ListsName(list, name);
 }
 
 EGLDisplay Initialised(EGLDisplay display) noexcept {

@@ -15,6 +15,7 @@
 #include "context/LastError.hpp"
 #include "context/X11ErrorTrap.hpp"
 #include "context/X11Window.hpp"
+#include "gl/CommandTable.hpp"
 
 namespace kivo::detail {
 
@@ -490,10 +491,10 @@ ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
     if (wanted == "wglSwapIntervalEXT") {
         return reinterpret_cast<ProcAddress>(&SwapIntervalOfCurrentDisplay);
     }
-    // eglGetProcAddress answers any name with a stub, so only names of the
-    // entry-point list are answered, and only when the context offers them.
-    const EntryPointRow* row = FindEntryPoint(wanted);
-    if (row == nullptr || !Offers(CurrentFeatures(), *row)) {
+    // eglGetProcAddress answers any name with a stub, so only commands of the
+    // registry are answered, and only when the context offers them.
+    const std::size_t command = FindCommand(wanted);
+    if (command == CommandCount() || !Offers(CurrentFeatures(), CommandAt(command))) {
         return nullptr;
     }
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));

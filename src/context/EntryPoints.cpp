@@ -1,30 +1,29 @@
 #include "context/EntryPoints.hpp"
 
+#include <algorithm>
+
+#include "gl/ExtensionList.hpp"
+
 namespace kivo::detail {
 
-const EntryPointRow* FindEntryPoint(std::string_view name) noexcept {
-    for (const EntryPointRow& row : kEntryPointRows) {
-        if (row.name == name) {
-            return &row;
-        }
-    }
-    return nullptr;
+ContextFeatures::ContextFeatures(int version, bool core, std::string_view names)
+    : version(version), core(core) {
+    ForEachName(names, [this](std::string_view name) { AddExtension(name); });
+    Seal();
+}
+
+void ContextFeatures::AddExtension(std::string_view name) {
+    extensions.emplace_back(name);
+}
+
+void ContextFeatures::Seal() {
+    std::sort(extensions.begin(), extensions.end());
 }
 
 bool ContextFeatures::HasExtension(std::string_view name) const noexcept {
-    if (name.empty()) {
-        return false;
-    }
-    for (std::size_t at = extensions.find(name); at != std::string::npos;
-         at = extensions.find(name, at + 1)) {
-        const bool startsWord = at > 0 && extensions[at - 1] == ' ';
-        const std::size_t end = at + name.size();
-        const bool endsWord = end < extensions.size() && extensions[end] == ' ';
-        if (startsWord && endsWord) {
-            return true;
-        }
-    }
-    return false;
+    return !name.empty() &&
+           std::binary_search(extensions.begin(), extensions.end(), name,
+                              [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 int ParseGlVersion(std::string_view text) noexcept {
@@ -50,20 +49,19 @@ int ParseGlVersion(std::string_view text) noexcept {
     return major * 10 + minor;
 }
 
-bool Offers(const ContextFeatures& features, const EntryPointRow& row) noexcept {
-    if (row.core != 0 && features.version >= row.core) {
+bool Offers(const ContextFeatures& features, const CommandInfo& command) noexcept {
+    const int since = features.core ? command.core : command.compat;
+    if (since != 0 && features.version >= since) {
         return true;
     }
-    std::string_view rest = row.extensions;
-    while (!rest.empty()) {
-        const std::size_t space = rest.find(' ');
-        const std::string_view name = rest.substr(0, space);
-        if (features.HasExtension(name)) {
-            return true;
+    bool offered = false;
+    ForEachName(command.extensions, [&](std::string_view name) {
+        const bool compatOnly = ListsName(command.compatExtensions, name);
+        if (!offered && !(features.core && compatOnly) && features.HasExtension(name)) {
+            offered = true;
         }
-        rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
-    }
-    return false;
+    });
+    return offered;
 }
 
 } // namespace kivo::detail

@@ -1,41 +1,37 @@
-// The entry-point list as data, and the rule that decides whether a context
-// offers one of its functions.
+// The rule that decides whether a context offers an OpenGL command: by the
+// version that made that exact name core (in the context's profile), or by an
+// extension of the context that defines that exact name.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "kivo/detail/EntryPoints.hpp"
+#include "gl/CommandInfo.hpp"
 
 namespace kivo::detail {
 
-struct EntryPointRow {
-    std::string_view name;
-    int core;                    // major * 10 + minor; 0: never core
-    std::string_view extensions; // space-separated
-};
-
-#define KIVO_DETAIL_ROW(name, result, params, core, extensions)                                    \
-    EntryPointRow{#name, core, extensions},
-inline constexpr std::array kEntryPointRows{KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_ROW)};
-#undef KIVO_DETAIL_ROW
-
-// The row of `name` (exact match), or null for a name outside the list.
-const EntryPointRow* FindEntryPoint(std::string_view name) noexcept;
-
-// What a context offers: its version and its extension names.
+// What a context offers: its version, its profile and its extension names.
 struct ContextFeatures {
-    int version = 0;        // major * 10 + minor; 0 when unknown
-    std::string extensions; // each name preceded and followed by one space
+    int version = 0;                     // major * 10 + minor; 0 when unknown
+    bool core = false;                   // a core profile (or 3.1 without GL_ARB_compatibility)
+    std::vector<std::string> extensions; // sorted
 
+    ContextFeatures() = default;
+    // `names` is a space-separated list, as glGetString(GL_EXTENSIONS) gives it.
+    ContextFeatures(int version, bool core, std::string_view names);
+
+    void AddExtension(std::string_view name);
+    // Sorts the names added with AddExtension.
+    void Seal();
     bool HasExtension(std::string_view name) const noexcept;
 };
 
 // Parses the leading "major.minor" of a GL_VERSION string; 0 when it has none.
 int ParseGlVersion(std::string_view text) noexcept;
 
-// True when the context reaches `row`'s core version or has one of its extensions.
-bool Offers(const ContextFeatures& features, const EntryPointRow& row) noexcept;
+// True when the context offers `command`. A core profile leaves out what it
+// removed and what an extension defines only for a compatibility profile.
+bool Offers(const ContextFeatures& features, const CommandInfo& command) noexcept;
 
 } // namespace kivo::detail

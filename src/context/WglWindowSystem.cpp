@@ -10,6 +10,7 @@
 #include "context/LastError.hpp"
 #include "context/WglExtensions.hpp"
 #include "context/WglOffscreen.hpp"
+#include "gl/CommandTable.hpp"
 #include "kivo/detail/GL11.hpp"
 
 namespace kivo::detail {
@@ -220,20 +221,26 @@ bool WglWindowSystem::SwapBuffers(std::intptr_t hdc) {
 }
 
 ProcAddress WglWindowSystem::GetProcAddress(const char* name) {
-    if (name == nullptr) {
+    if (name == nullptr || wglGetCurrentContext() == nullptr) {
         return nullptr;
     }
-    const ProcAddress found = wgl::LookUp(name);
+    const std::size_t command = FindCommand(std::string_view(name));
+    ProcAddress found = wgl::LookUp(name);
+    if (found == nullptr && command != CommandCount() && CommandAt(command).compat != 0 &&
+        CommandAt(command).compat <= 11) {
+        // wglGetProcAddress never gives the OpenGL 1.0 and 1.1 functions: they
+        // are opengl32's own exports.
+        found = LookUpWglOrOpenGL32(name);
+    }
     if (found == nullptr) {
         return nullptr;
     }
     // wglGetProcAddress is honest about names it lacks, but it may answer with
     // a function that the context's version and extensions do not offer.
-    const EntryPointRow* row = FindEntryPoint(std::string_view(name));
-    if (row != nullptr) {
-        if (!Offers(CurrentContextFeatures(wglGetCurrentContext(), &LookUpWglOrOpenGL32), *row)) {
-            return nullptr;
-        }
+    if (command != CommandCount() &&
+        !Offers(CurrentContextFeatures(wglGetCurrentContext(), &LookUpWglOrOpenGL32),
+                CommandAt(command))) {
+        return nullptr;
     }
     return found;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "drawing/Adler32.hpp"
 #include "drawing/BitmapSize.hpp"
 #include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
@@ -48,11 +49,13 @@ std::uint64_t ScanlineBytes(const PngHeader& h) noexcept {
     return total;
 }
 
-// zlib's inflate over the IDAT pieces in order.
+// zlib's raw inflate over the IDAT pieces in order. The two-byte zlib header
+// and the Adler-32 trailer are handled here, the checksum with our own vector
+// loop, which is several times faster than zlib's.
 class Inflater {
 public:
     explicit Inflater(const std::vector<std::span<const std::uint8_t>>& pieces) : pieces_(pieces) {
-        const int status = inflateInit(&stream_);
+        const int status = inflateInit2(&stream_, -15);
         if (status == Z_MEM_ERROR) {
             throw std::bad_alloc();
         }
@@ -68,57 +71,79 @@ public:
 
     bool Ready() const noexcept { return ready_; }
 
+    // Checks the zlib header. Empty on success, else what is wrong.
+    std::string Start() {
+        std::uint8_t header[2];
+        if (!Take(header, 2)) {
+            return "truncated PNG data: the image data ends early";
+        }
+        const bool deflate = (header[0] & 0x0F) == 8 && (header[0] >> 4) <= 7;
+        if (!deflate || ((header[0] << 8) | header[1]) % 31 != 0 || (header[1] & 0x20) != 0) {
+            return "corrupt PNG data: incorrect header check";
+        }
+        return {};
+    }
+
     // Fills out[0..n) with inflated bytes. Empty on success, else what stopped it.
     std::string Read(std::uint8_t* out, std::size_t n) {
         stream_.next_out = out;
         stream_.avail_out = static_cast<uInt>(n);
         while (stream_.avail_out > 0) {
-            if (stream_.avail_in == 0 && !NextPiece()) {
-                return "truncated PNG data: the image data ends early";
+            if (std::string problem = Step(); !problem.empty()) {
+                return problem;
             }
-            const int status = inflate(&stream_, Z_NO_FLUSH);
-            if (status == Z_STREAM_END) {
-                ended_ = true;
-                if (stream_.avail_out > 0) {
-                    return "corrupt PNG data: the image data ends early (not enough image data)";
-                }
-            } else if (status == Z_MEM_ERROR) {
-                throw std::bad_alloc();
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                return std::string("corrupt PNG data: ") +
-                       (stream_.msg != nullptr ? stream_.msg : "invalid compressed data");
+            if (ended_ && stream_.avail_out > 0) {
+                return "corrupt PNG data: the image data ends early (not enough image data)";
             }
         }
+        adler_ = Adler32(adler_, out, n);
         return {};
     }
 
-    // After the last row: checks what remains of the stream (its Adler-32 sum
-    // above all). Data beyond the image and a stream that stops before its
-    // checksum are accepted, as common decoders do; corrupt data is not.
+    // After the last row: inflates what remains and checks the Adler-32 sum.
+    // Data beyond the image and a stream that stops before its checksum are
+    // accepted, as common decoders do; corrupt data is not.
     std::string Finish() {
         std::uint8_t scratch[256];
         while (!ended_) {
             stream_.next_out = scratch;
             stream_.avail_out = sizeof scratch;
-            if (stream_.avail_in == 0 && !NextPiece()) {
-                return {};
+            if (std::string problem = Step(); !problem.empty()) {
+                return exhausted_ ? std::string() : problem;
             }
-            const int status = inflate(&stream_, Z_NO_FLUSH);
-            if (status == Z_STREAM_END) {
-                ended_ = true;
-            } else if (status == Z_MEM_ERROR) {
-                throw std::bad_alloc();
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                return std::string("corrupt PNG data: ") +
-                       (stream_.msg != nullptr ? stream_.msg : "invalid compressed data");
-            }
+            adler_ = Adler32(adler_, scratch, sizeof scratch - stream_.avail_out);
+        }
+        std::uint8_t trailer[4];
+        if (!Take(trailer, 4)) {
+            return {};
+        }
+        const std::uint32_t stored = (std::uint32_t{trailer[0]} << 24) |
+                                     (std::uint32_t{trailer[1]} << 16) |
+                                     (std::uint32_t{trailer[2]} << 8) | trailer[3];
+        return stored == adler_ ? std::string() : "corrupt PNG data: incorrect data check";
+    }
+
+private:
+    // One call of inflate, with the next piece of input when it needs one.
+    std::string Step() {
+        if (stream_.avail_in == 0 && !NextPiece()) {
+            exhausted_ = true;
+            return "truncated PNG data: the image data ends early";
+        }
+        const int status = inflate(&stream_, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            ended_ = true;
+        } else if (status == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+            return std::string("corrupt PNG data: ") +
+                   (stream_.msg != nullptr ? stream_.msg : "invalid compressed data");
         }
         return {};
     }
 
-private:
     bool NextPiece() noexcept {
-        if (ended_ || next_ == pieces_.size()) {
+        if (next_ == pieces_.size()) {
             return false;
         }
         stream_.next_in = const_cast<Bytef*>(pieces_[next_].data());
@@ -127,11 +152,27 @@ private:
         return true;
     }
 
+    // Copies the next `n` bytes of input (outside the deflate data) to `out`.
+    bool Take(std::uint8_t* out, std::size_t n) noexcept {
+        for (std::size_t i = 0; i < n; ++i) {
+            while (stream_.avail_in == 0) {
+                if (!NextPiece()) {
+                    return false;
+                }
+            }
+            out[i] = *stream_.next_in++;
+            --stream_.avail_in;
+        }
+        return true;
+    }
+
     const std::vector<std::span<const std::uint8_t>>& pieces_;
     std::size_t next_ = 0;
     z_stream stream_{};
+    std::uint32_t adler_ = 1;
     bool ready_ = false;
     bool ended_ = false;
+    bool exhausted_ = false;
 };
 
 Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* operation,
@@ -155,6 +196,9 @@ Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* o
     Inflater inflater(layout.idat);
     if (!inflater.Ready()) {
         Fail(operation, source, "zlib could not start");
+    }
+    if (std::string problem = inflater.Start(); !problem.empty()) {
+        Fail(operation, source, problem);
     }
     Bitmap bitmap(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), format,
                   limits);

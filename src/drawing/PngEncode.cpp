@@ -1,9 +1,12 @@
-// PNG encoding: 8-bit RGB or RGBA, rows Sub-filtered, deflated by zlib and
-// written as IDAT chunks of up to 256 KiB.
+// PNG encoding: 8-bit RGB or RGBA, every row Up-filtered, deflated by zlib at
+// level 5 (memLevel 8) and written as IDAT chunks of up to 256 KiB.
 //
-// Level 2 with Sub on every row: measured on the benchmark's images and on
-// photographs, it writes about 3x as fast as libpng's defaults (level 6 and an
-// adaptive choice among the five filters per row) for files a few percent larger.
+// libpng's defaults (level 6, and a choice among the five filters made for
+// each row from trial filterings) spend about half their time choosing
+// filters. One fixed filter costs a single pass; Up keeps the rows of smooth
+// images aligned for deflate, and level 5 is the fastest lazy-matching level
+// whose files stay within a few percent of libpng's (levels 1 to 3 match
+// greedily and write files 50-90% larger on the benchmark's images).
 #include <zlib.h>
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/Adler32.hpp"
 #include "drawing/PixelConversion.hpp"
 #include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
@@ -23,7 +27,7 @@
 namespace kivo::detail {
 namespace {
 
-constexpr int kLevel = 4;
+constexpr int kLevel = 5;
 constexpr std::size_t kIdatBytes = std::size_t{1} << 18;
 
 [[noreturn]] void Fail(const char* path, const std::string& what) {
@@ -91,13 +95,19 @@ private:
     std::FILE* file_;
 };
 
+// zlib's raw deflate, with the zlib header and the Adler-32 trailer written
+// here (our checksum loop is several times faster than zlib's).
 class Deflater {
 public:
     Deflater() {
-        // Window 32 KiB, the most memory for zlib's hash chains (memLevel 9).
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        // Window 32 KiB, zlib's default memory for the hash chains (memLevel 8).
+        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
+        // 32 KiB window, deflate; level class 1 (fast); check bits make it a multiple of 31.
+        buffer_[0] = 0x78;
+        buffer_[1] = 0x5E;
+        used_ = 2;
     }
     ~Deflater() { deflateEnd(&stream_); }
     Deflater(const Deflater&) = delete;
@@ -105,15 +115,20 @@ public:
 
     // Compresses `n` bytes (all of the rest with `last`), writing full IDAT chunks.
     void Add(const std::uint8_t* bytes, std::size_t n, bool last, OutputFile& out) {
+        adler_ = Adler32(adler_, bytes, n);
         stream_.next_in = const_cast<Bytef*>(bytes);
         stream_.avail_in = static_cast<uInt>(n);
         int status = Z_OK;
         do {
             stream_.next_out = buffer_.data() + used_;
-            stream_.avail_out = static_cast<uInt>(buffer_.size() - used_);
+            stream_.avail_out = static_cast<uInt>(buffer_.size() - kTrailer - used_);
             status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-            used_ = buffer_.size() - stream_.avail_out;
-            if (used_ == buffer_.size() || (last && status == Z_STREAM_END && used_ > 0)) {
+            used_ = buffer_.size() - kTrailer - stream_.avail_out;
+            if (last && status == Z_STREAM_END) {
+                PutBigEndian32(buffer_.data() + used_, adler_);
+                out.Chunk("IDAT", buffer_.data(), used_ + kTrailer);
+                used_ = 0;
+            } else if (used_ == buffer_.size() - kTrailer) {
                 out.Chunk("IDAT", buffer_.data(), used_);
                 used_ = 0;
             }
@@ -121,9 +136,12 @@ public:
     }
 
 private:
+    static constexpr std::size_t kTrailer = 4;
+
     z_stream stream_{};
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kIdatBytes);
     std::size_t used_ = 0;
+    std::uint32_t adler_ = 1;
 };
 
 } // namespace

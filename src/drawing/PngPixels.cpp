@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define KIVO_HAVE_SSSE3_PATH 1
+#endif
+
 namespace kivo::detail {
 namespace {
 
@@ -30,8 +35,9 @@ void Put(std::uint8_t* d, std::uint32_t b, std::uint32_t g, std::uint32_t r, std
 }
 
 // The two layouts that need no expansion, one pixel after the other.
-void RgbaToBgra(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) {
+void RgbaToBgraFrom(const std::uint8_t* src, std::uint32_t first, std::uint32_t count,
+                    std::uint8_t* dst) noexcept {
+    for (std::uint32_t i = first; i < count; ++i) {
         std::uint32_t v;
         std::memcpy(&v, src + 4 * i, 4);
         v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
@@ -39,12 +45,76 @@ void RgbaToBgra(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst)
     }
 }
 
-void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) {
+void RgbaToBgraPortable(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+    RgbaToBgraFrom(src, 0, count, dst);
+}
+
+void RgbToBgrFrom(const std::uint8_t* src, std::uint32_t first, std::uint32_t count,
+                  std::uint8_t* dst) noexcept {
+    for (std::uint32_t i = first; i < count; ++i) {
         dst[3 * i] = src[3 * i + 2];
         dst[3 * i + 1] = src[3 * i + 1];
         dst[3 * i + 2] = src[3 * i];
     }
+}
+
+void RgbToBgrPortable(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+    RgbToBgrFrom(src, 0, count, dst);
+}
+
+#ifdef KIVO_HAVE_SSSE3_PATH
+// Five pixels per step: each 16-byte load and store stays inside the row; the
+// sixteenth byte stored is rewritten by the next step or the scalar tail.
+__attribute__((target("ssse3"))) void RgbToBgrSsse3(const std::uint8_t* src, std::uint32_t count,
+                                                    std::uint8_t* dst) noexcept {
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    const std::size_t bytes = std::size_t{count} * 3;
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 15) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(x, swap));
+    }
+    RgbToBgrFrom(src, static_cast<std::uint32_t>(i / 3), count, dst);
+}
+
+__attribute__((target("ssse3"))) void RgbaToBgraSsse3(const std::uint8_t* src, std::uint32_t count,
+                                                      std::uint8_t* dst) noexcept {
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_shuffle_epi8(x, swap));
+    }
+    RgbaToBgraFrom(src, i, count, dst);
+}
+#endif
+
+using SwapFn = void (*)(const std::uint8_t*, std::uint32_t, std::uint8_t*) noexcept;
+
+#ifdef KIVO_HAVE_SSSE3_PATH
+bool HaveSsse3() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}
+#endif
+
+// The fastest swap of each width this processor runs, chosen once.
+void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+#ifdef KIVO_HAVE_SSSE3_PATH
+    static const SwapFn chosen = HaveSsse3() ? RgbToBgrSsse3 : RgbToBgrPortable;
+#else
+    static const SwapFn chosen = RgbToBgrPortable;
+#endif
+    chosen(src, count, dst);
+}
+
+void RgbaToBgra(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+#ifdef KIVO_HAVE_SSSE3_PATH
+    static const SwapFn chosen = HaveSsse3() ? RgbaToBgraSsse3 : RgbaToBgraPortable;
+#else
+    static const SwapFn chosen = RgbaToBgraPortable;
+#endif
+    chosen(src, count, dst);
 }
 
 } // namespace

@@ -8,8 +8,15 @@
 
 namespace kivo::detail {
 
-void ThrowMissingEntryPoint(const char* operation, const char* function) {
-    throw MissingEntryPoint(operation, function);
+void ThrowMissingField(const void* field, const char* operation) {
+    const char* function = "an entry point";
+#define KIVO_DETAIL_NAME_OF(name, result, params, core, extensions)                                \
+    if (field == static_cast<const void*>(&GL::name)) {                                            \
+        function = #name;                                                                          \
+    }
+    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NAME_OF)
+#undef KIVO_DETAIL_NAME_OF
+    throw MissingEntryPoint(std::string("GL::") + operation, function);
 }
 
 void ThrowTooShort(const char* operation, std::size_t needed, std::size_t given) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gl/Ascii.hpp"
+#include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
 
 namespace kivo {
@@ -43,37 +44,32 @@ const char* TerminatedName(const char* operation, std::span<const std::uint8_t> 
 } // namespace
 
 std::int32_t GL::GetAttribLocation(std::uint32_t program, std::string_view name) {
-    return WithAsciiName(
-        detail::Entry(glGetAttribLocation, "GL::GetAttribLocation", "glGetAttribLocation"), program,
-        name);
+    return WithAsciiName(detail::Entry(glGetAttribLocation, __func__), program, name);
 }
 
 std::int32_t GL::GetAttribLocation(std::uint32_t program, std::span<const std::uint8_t> name) {
-    auto call = detail::Entry(glGetAttribLocation, "GL::GetAttribLocation", "glGetAttribLocation");
+    auto call = detail::Entry(glGetAttribLocation, __func__);
     return call(program, TerminatedName("GL::GetAttribLocation", name));
 }
 
 std::int32_t GL::GetUniformLocation(std::uint32_t program, std::string_view name) {
-    return WithAsciiName(
-        detail::Entry(glGetUniformLocation, "GL::GetUniformLocation", "glGetUniformLocation"),
-        program, name);
+    return WithAsciiName(detail::Entry(glGetUniformLocation, __func__), program, name);
 }
 
 std::int32_t GL::GetUniformLocation(std::uint32_t program, std::span<const std::uint8_t> name) {
-    auto call =
-        detail::Entry(glGetUniformLocation, "GL::GetUniformLocation", "glGetUniformLocation");
+    auto call = detail::Entry(glGetUniformLocation, __func__);
     return call(program, TerminatedName("GL::GetUniformLocation", name));
 }
 
 void GL::ShaderSource(std::uint32_t shader, std::string_view source) {
-    detail::Entry(glShaderSource, "GL::ShaderSource", "glShaderSource");
+    detail::Entry(glShaderSource, __func__);
     const std::string ascii = detail::ToAscii(source);
     ShaderSource(shader,
                  std::span(reinterpret_cast<const std::uint8_t*>(ascii.data()), ascii.size()));
 }
 
 void GL::ShaderSource(std::uint32_t shader, std::span<const std::uint8_t> source) {
-    auto call = detail::Entry(glShaderSource, "GL::ShaderSource", "glShaderSource");
+    auto call = detail::Entry(glShaderSource, __func__);
     if (source.size() > static_cast<std::size_t>(INT32_MAX)) {
         detail::ThrowTooLarge("GL::ShaderSource");
     }
@@ -83,25 +79,40 @@ void GL::ShaderSource(std::uint32_t shader, std::span<const std::uint8_t> source
     call(shader, 1, &text, &length);
 }
 
-std::string GL::GetShaderInfoLog(std::uint32_t shader) {
-    auto query = detail::Entry(glGetShaderiv, "GL::GetShaderInfoLog", "glGetShaderiv");
-    auto read = detail::Entry(glGetShaderInfoLog, "GL::GetShaderInfoLog", "glGetShaderInfoLog");
+namespace {
+
+// An info log: its length through `query`, then at most that many bytes through
+// `read`. Trust neither the count nor the terminator alone: keep the bytes
+// before the first zero within the written count, itself taken within the buffer.
+template <class Query, class Read>
+std::string ReadInfoLog(Query query, Read read, std::uint32_t object) {
     std::int32_t length = 0;
-    query(shader, INFO_LOG_LENGTH, &length);
+    query(object, GL::INFO_LOG_LENGTH, &length);
     if (length <= 0) {
         return {};
     }
     const std::int32_t capacity = std::min(length, kMaxInfoLog);
     std::string log(static_cast<std::size_t>(capacity), '\0');
     std::int32_t written = 0;
-    read(shader, capacity, &written, log.data());
-    // Trust neither the count nor the terminator alone: keep the bytes before
-    // the first zero within the written count, itself taken within the buffer.
+    read(object, capacity, &written, log.data());
     written = std::clamp(written, 0, capacity);
     const auto end = std::find(log.begin(), log.begin() + written, '\0');
     log.erase(end, log.end());
     detail::DecodeAscii(log);
     return log;
+}
+
+} // namespace
+
+std::string GL::GetShaderInfoLog(std::uint32_t shader) {
+    auto query = detail::Entry(glGetShaderiv, __func__);
+    auto read = detail::Entry(glGetShaderInfoLog, __func__);
+    return ReadInfoLog(query, read, shader);
+}
+
+std::string GL::GetProgramInfoLog(std::uint32_t program) {
+    auto query = detail::Entry(glGetProgramiv, __func__);
+    return ReadInfoLog(query, KIVO_COMMAND(glGetProgramInfoLog), program);
 }
 
 } // namespace kivo

@@ -13,8 +13,9 @@ struct ValueCount {
     std::uint32_t count;
 };
 
-// State values of glGetIntegerv/glGetFloatv with a fixed count. A name outside
-// the table needs 16 values; the *_FORMATS lists need their current length.
+// State values of glGetIntegerv/glGetFloatv with a fixed count, sorted by
+// name value (StateValueCounts.cpp). A name outside the table needs 16 values;
+// the *_FORMATS lists need their current length.
 std::span<const ValueCount> StateValueCounts() noexcept;
 
 // glGetShaderiv parameters; a name outside the table needs 16 values.

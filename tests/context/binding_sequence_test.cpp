@@ -4,11 +4,13 @@
 // in one process, all but the first are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "context/PixelFormat.hpp"
+#include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
 #include "support/RecordingWindowSystem.hpp"
 
@@ -31,6 +33,20 @@ std::vector<std::string> ListedNames() {
         KIVO_GL_ENTRY_POINTS(KIVO_TEST_NAME)
 #undef KIVO_TEST_NAME
     };
+}
+
+// What GetProcAddress looks up: the 36 listed names in list order, then every
+// other command of the registry once, in the complete table's order.
+std::vector<std::string> ExpectedLookups() {
+    std::vector<std::string> names = ListedNames();
+    const std::vector<std::string> listed = names;
+    for (std::size_t i = 0; i < kivo::detail::CommandCount(); ++i) {
+        const std::string name(kivo::detail::CommandAt(i).name);
+        if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 class Binding : public ::testing::Test {
@@ -62,9 +78,9 @@ TEST_F(Binding, InitGetsTwoDeviceContextsAndReleasesTheSetUpOne) {
                                             }));
     EXPECT_EQ(result[0], 2);
     EXPECT_EQ(result[1], 101);
-    // The table is filled after making current, once per row, in list order.
-    ASSERT_EQ(system.calls.size(), 7u + 36u);
-    EXPECT_EQ(system.LookupsFrom(7), ListedNames());
+    // The tables are filled after making current.
+    ASSERT_EQ(system.calls.size(), 7u + kivo::detail::CommandCount());
+    EXPECT_EQ(system.LookupsFrom(7), ExpectedLookups());
     // The request passed both times is the 40-byte pfd, unchanged.
     EXPECT_EQ(std::memcmp(&system.chosenWith, &kivo::detail::pfd, 40), 0);
     EXPECT_EQ(std::memcmp(&system.setWith, &kivo::detail::pfd, 40), 0);
@@ -89,7 +105,7 @@ TEST_F(Binding, ASecondInitSetsTheFormatAgainAndDeletesTheContextItReplaces) {
                                             }));
     EXPECT_EQ(result[0], 4);
     EXPECT_EQ(result[1], 102);
-    EXPECT_EQ(system.LookupsFrom(), ListedNames());
+    EXPECT_EQ(system.LookupsFrom(), ExpectedLookups());
 }
 
 TEST_F(Binding, ShutdownForgetsBothHandlesAndNullsTheTable) {

@@ -8,19 +8,25 @@
 
 #include "context/EglWindowSystem.hpp"
 #include "context/EntryPoints.hpp"
+#include "gl/CommandTable.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;
+using kivo::detail::CommandCount;
 using kivo::detail::ContextFeatures;
-using kivo::detail::FindEntryPoint;
+using kivo::detail::FindCommand;
 using kivo::detail::Offers;
 
 namespace {
 
 bool OffersName(const ContextFeatures& features, const char* name) {
-    const auto* row = FindEntryPoint(name);
-    EXPECT_NE(row, nullptr) << name;
-    return row != nullptr && Offers(features, *row);
+    const std::size_t command = FindCommand(name);
+    EXPECT_NE(command, CommandCount()) << name;
+    return command != CommandCount() && Offers(features, kivo::detail::CommandAt(command));
+}
+
+ContextFeatures Compatibility(int version, std::string_view extensions = "") {
+    return ContextFeatures(version, false, extensions);
 }
 
 TEST(Availability, ParsesTheLeadingVersionOfGlVersionStrings) {
@@ -45,50 +51,81 @@ TEST(Availability, ParsesTheLeadingVersionOfGlVersionStrings) {
 }
 
 TEST(Availability, FollowsTheCoreVersionThatIntroducedTheExactName) {
-    const ContextFeatures gl14{14, " "};
+    const ContextFeatures gl14 = Compatibility(14);
     EXPECT_TRUE(OffersName(gl14, "glActiveTexture")); // 1.3
     EXPECT_FALSE(OffersName(gl14, "glBindBuffer"));   // 1.5
     EXPECT_FALSE(OffersName(gl14, "glUseProgram"));   // 2.0
 
-    const ContextFeatures gl21{21, " "};
+    const ContextFeatures gl21 = Compatibility(21);
     EXPECT_TRUE(OffersName(gl21, "glBindBuffer"));
     EXPECT_TRUE(OffersName(gl21, "glUseProgram"));
     EXPECT_FALSE(OffersName(gl21, "glBindVertexArray")); // 3.0
     EXPECT_FALSE(OffersName(gl21, "glBindRenderbuffer"));
 
-    const ContextFeatures gl30{30, " "};
+    const ContextFeatures gl30 = Compatibility(30);
     EXPECT_TRUE(OffersName(gl30, "glBindVertexArray"));
     EXPECT_TRUE(OffersName(gl30, "glRenderbufferStorage"));
     // The EXT names were never made core: no version is enough.
-    const ContextFeatures gl46{46, " "};
+    const ContextFeatures gl46 = Compatibility(46);
     EXPECT_FALSE(OffersName(gl46, "glBindFramebufferEXT"));
     EXPECT_FALSE(OffersName(gl46, "glGenFramebuffersEXT"));
 }
 
 TEST(Availability, AnExtensionCountsOnlyWhenItDefinesThatExactName) {
-    const ContextFeatures withExt{21, " GL_EXT_framebuffer_object GL_ARB_vertex_array_object "};
+    const ContextFeatures withExt =
+        Compatibility(21, "GL_EXT_framebuffer_object GL_ARB_vertex_array_object");
     EXPECT_TRUE(OffersName(withExt, "glBindFramebufferEXT"));
     EXPECT_TRUE(OffersName(withExt, "glBindVertexArray"));
     // GL_EXT_framebuffer_object defines glBindRenderbufferEXT, not glBindRenderbuffer.
     EXPECT_FALSE(OffersName(withExt, "glBindRenderbuffer"));
 
-    const ContextFeatures arbFbo{21, " GL_ARB_framebuffer_object "};
+    const ContextFeatures arbFbo = Compatibility(21, "GL_ARB_framebuffer_object");
     EXPECT_TRUE(OffersName(arbFbo, "glBindRenderbuffer"));
     EXPECT_FALSE(OffersName(arbFbo, "glBindFramebufferEXT"));
 
     // Names are whole words: a longer name that starts the same does not count.
-    const ContextFeatures prefix{21,
-                                 " GL_EXT_framebuffer_object_extra GL_ARB_vertex_array_objects "};
+    const ContextFeatures prefix =
+        Compatibility(21, "GL_EXT_framebuffer_object_extra GL_ARB_vertex_array_objects");
     EXPECT_FALSE(OffersName(prefix, "glBindFramebufferEXT"));
     EXPECT_FALSE(OffersName(prefix, "glBindVertexArray"));
 }
 
-TEST(Availability, OnlyListedNamesAreFoundAndOnlyExactly) {
-    EXPECT_EQ(FindEntryPoint("glBindFramebuffer"), nullptr);
-    EXPECT_EQ(FindEntryPoint("glBindRenderbufferEXT"), nullptr);
-    EXPECT_EQ(FindEntryPoint("gluseprogram"), nullptr);
-    EXPECT_NE(FindEntryPoint("glBindFramebufferEXT"), nullptr);
-    EXPECT_EQ(kivo::detail::kEntryPointRows.size(), 36u);
+TEST(Availability, EveryRegistryCommandIsFoundAndOnlyExactly) {
+    EXPECT_EQ(CommandCount(), 2972u);
+    EXPECT_NE(FindCommand("glBindFramebuffer"), CommandCount());
+    EXPECT_NE(FindCommand("glBindRenderbufferEXT"), CommandCount());
+    EXPECT_NE(FindCommand("glAccum"), CommandCount()); // the first by name
+    EXPECT_NE(FindCommand("glWindowRectanglesEXT"), CommandCount());
+    EXPECT_EQ(FindCommand("gluseprogram"), CommandCount());
+    EXPECT_EQ(FindCommand("glUseProgra"), CommandCount());
+    EXPECT_EQ(FindCommand("glNoSuchFunction"), CommandCount());
+    EXPECT_EQ(FindCommand(""), CommandCount());
+}
+
+TEST(Availability, ACoreProfileLeavesOutWhatItRemoved) {
+    const ContextFeatures core33(33, true, "GL_ARB_multitexture GL_ARB_imaging");
+    const ContextFeatures compat33 = Compatibility(33, "GL_ARB_multitexture GL_ARB_imaging");
+    // Removed in 3.2 core: immediate mode, the fixed-function matrices, client arrays.
+    for (const char* removed :
+         {"glBegin", "glLoadMatrixf", "glClientActiveTexture", "glWindowPos2d", "glColorTable"}) {
+        EXPECT_FALSE(OffersName(core33, removed)) << removed;
+        EXPECT_TRUE(OffersName(compat33, removed)) << removed;
+    }
+    // GL_ARB_imaging defines glColorTable only for a compatibility profile, while
+    // GL_ARB_multitexture's own ARB names stay.
+    EXPECT_TRUE(OffersName(core33, "glClientActiveTextureARB"));
+    EXPECT_TRUE(OffersName(core33, "glDrawArraysInstanced"));
+    // glGetPointerv: removed in 3.2 core, back in 4.3.
+    EXPECT_FALSE(OffersName(core33, "glGetPointerv"));
+    EXPECT_TRUE(OffersName(ContextFeatures(43, true, ""), "glGetPointerv"));
+}
+
+TEST(Availability, ReadsTheExtensionsOfAContextAsASortedSet) {
+    const ContextFeatures features(20, false, "  GL_B GL_A  GL_C ");
+    EXPECT_EQ(features.extensions, (std::vector<std::string>{"GL_A", "GL_B", "GL_C"}));
+    EXPECT_TRUE(features.HasExtension("GL_B"));
+    EXPECT_FALSE(features.HasExtension("GL_"));
+    EXPECT_FALSE(features.HasExtension(""));
 }
 
 TEST(Availability, WithoutACurrentContextTheLookupGivesNull) {
@@ -109,7 +146,8 @@ TEST_F(RealLookup, AnswersOnlyListedNamesAndTheSwapControl) {
     EXPECT_NE(system.GetProcAddress("glUseProgram"), nullptr);
     // eglGetProcAddress would give a stub for these; the lookup does not.
     EXPECT_EQ(system.GetProcAddress("glNoSuchFunction"), nullptr);
-    EXPECT_EQ(system.GetProcAddress("glBindFramebuffer"), nullptr);
+    EXPECT_EQ(system.GetProcAddress("glPathCommandsNV"), nullptr); // not offered by Mesa
+    EXPECT_NE(system.GetProcAddress("glBindFramebuffer"), nullptr);
     EXPECT_EQ(system.GetProcAddress(nullptr), nullptr);
     GL::SwapIntervalEXT(0);
     EXPECT_TRUE(GL::SwapBuffers());

@@ -131,7 +131,7 @@ TEST_F(Png, RoundTripKeepsThePixelsOfEveryFormat) {
 
 TEST_F(Png, DecodesOtherColourTypesToBgr) {
     const std::vector<std::uint8_t> rgb16 = {0, 0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00};
-    // gAMA 1/2.2: without it libpng takes 16-bit samples as linear light.
+    // gAMA changes nothing: the samples come out as stored.
     const std::vector<PngChunk> gamma = {{"gAMA", {0x00, 0x00, 0xB1, 0x8F}}};
     const std::vector<std::uint8_t> gray = {0, 0x00, 0x7F, 0xFF};
     const std::vector<std::uint8_t> palette = {0, 1, 0};
@@ -184,7 +184,7 @@ TEST_F(Png, TruncatedFilesGiveErrorsWithTheFileName) {
 }
 
 // Chunks that claim more bytes than the input holds, or input that stops
-// before IEND, are refused before libpng allocates anything for them.
+// before IEND, are refused before anything is allocated for them.
 TEST_F(Png, ChunksReachingPastTheEndAreRefusedBeforeDecoding) {
     const std::vector<std::uint8_t> raw = {0, 1, 2, 3};
     const std::vector<std::uint8_t> good = SimplePng(1, 1, 8, PngColor::Rgb, raw);
@@ -217,7 +217,7 @@ TEST_F(Png, ChunksReachingPastTheEndAreRefusedBeforeDecoding) {
     EXPECT_EQ(Bitmap::FromMemory(trailing).Width(), 1);
 }
 
-TEST_F(Png, CorruptFilesGiveLibpngsMessage) {
+TEST_F(Png, CorruptFilesGiveTheDecodersMessage) {
     Bitmap original = Pattern(16, 16, PF::Format24bppRgb);
     const fs::path whole = File("whole.png");
     original.Save(whole);
@@ -253,7 +253,7 @@ TEST_F(Png, CorruptFilesGiveLibpngsMessage) {
             const std::string what = e.what();
             const std::string prefix = "Bitmap::FromFile(): " + path.string() + ": ";
             EXPECT_EQ(what.rfind(prefix, 0), 0u) << what;
-            EXPECT_GT(what.size(), prefix.size()) << "libpng's message is missing";
+            EXPECT_GT(what.size(), prefix.size()) << "the decoder's message is missing";
         }
         EXPECT_THROW(Bitmap::FromMemory(*c.bytes), std::runtime_error);
     }
@@ -303,6 +303,92 @@ TEST_F(Png, ImagesAboveTheSizeLimitAreRefused) {
     big.Save(File("wide.png"));
     EXPECT_THROW(Bitmap::FromFile(File("wide.png")), std::runtime_error);
     EXPECT_EQ(Bitmap::FromFile(File("wide.png"), wide).Width(), 16385);
+}
+
+// Each way the data inside valid-looking chunks can be wrong gives its own
+// sentence; none of them yields a bitmap.
+TEST_F(Png, DamagedImageDataIsRefusedWithTheReason) {
+    const std::vector<std::uint8_t> row = {0, 10, 20, 30};
+    const std::vector<std::uint8_t> good = SimplePng(1, 1, 8, PngColor::Rgb, row);
+    ASSERT_EQ(Bitmap::FromMemory(good).Width(), 1);
+
+    const std::vector<std::uint8_t> badFilter =
+        SimplePng(1, 1, 8, PngColor::Rgb, std::vector<std::uint8_t>{5, 1, 2, 3});
+    std::vector<std::uint8_t> zlib = kivo::testing::ZlibStored(row);
+    std::vector<std::uint8_t> badAdler = zlib;
+    badAdler.back() ^= 0x01;
+    std::vector<std::uint8_t> badHeader = zlib;
+    badHeader[0] = 0x79; // not deflate
+    const std::vector<std::uint8_t> twoRows = {0, 10, 20, 30, 0, 4, 5, 6};
+    const std::vector<std::uint8_t> ihdr = kivo::testing::IhdrData(1, 1, 8, PngColor::Rgb);
+    auto file = [&](std::vector<std::uint8_t> idat, std::vector<PngChunk> extra = {}) {
+        std::vector<PngChunk> chunks = {{"IHDR", ihdr}};
+        chunks.insert(chunks.end(), extra.begin(), extra.end());
+        chunks.push_back({"IDAT", std::move(idat)});
+        chunks.push_back({"IEND", {}});
+        return kivo::testing::PngFile(chunks);
+    };
+    std::vector<std::uint8_t> ancillaryCrc = file(zlib, {{"tEXt", {'a', 0, 'b'}}});
+    ancillaryCrc[33 + 8 + 3] ^= 0x01; // inside tEXt: an unused chunk, its CRC is not checked
+    std::vector<std::uint8_t> trnsCrc = file(zlib, {{"tRNS", {0, 10, 0, 20, 0, 30}}});
+    trnsCrc[33 + 8 + 1] ^= 0x01;
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* expected; // null: decodes
+    };
+    const Case cases[] = {
+        {"unknown filter type", badFilter, "unknown filter type 5 in row 0"},
+        {"Adler-32", file(badAdler), "incorrect data check"},
+        {"zlib header", file(badHeader), "incorrect header check"},
+        {"missing Adler-32", file(std::vector<std::uint8_t>(zlib.begin(), zlib.end() - 4)),
+         nullptr},
+        {"data beyond the image", file(kivo::testing::ZlibStored(twoRows)), nullptr},
+        {"too little data", file(kivo::testing::ZlibStored(std::vector<std::uint8_t>{0, 1})),
+         "ends early"},
+        {"unknown critical chunk", file(zlib, {{"ABCD", {}}}), "unknown critical chunk ABCD"},
+        {"ancillary CRC", ancillaryCrc, nullptr},
+        {"tRNS CRC", trnsCrc, "CRC error in the tRNS chunk"},
+        {"no IDAT", kivo::testing::PngFile(std::vector<PngChunk>{{"IHDR", ihdr}, {"IEND", {}}}),
+         "no IDAT chunk"},
+        {"no PLTE", SimplePng(1, 1, 8, PngColor::Palette, std::vector<std::uint8_t>{0, 0}),
+         "without a PLTE chunk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(
+                Pixels(*std::make_unique<Bitmap>(Bitmap::FromMemory(c.bytes)), PF::Format24bppRgb),
+                (std::vector<std::uint8_t>{30, 20, 10}));
+        } else {
+            ExpectError([&] { Bitmap::FromMemory(c.bytes); }, {"Bitmap::FromMemory()", c.expected});
+        }
+    }
+}
+
+// 16-bit samples are rounded to nearest ((v * 255 + 32895) >> 16), not cut to
+// their high byte; tRNS compares all 16 bits; palette indices beyond the
+// palette are opaque black.
+TEST_F(Png, SixteenBitRoundingTrnsAndPaletteEdges) {
+    // 0x00FF rounds to 1 (high byte 0), 0xFF00 to 254 (high byte 255), 0x8080 to 128.
+    const std::vector<std::uint8_t> rgb16 = {0,    0x00, 0xFF, 0xFF, 0x00, 0x80, 0x80,
+                                             0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12,
+                                             0x34, 0x56, 0x78, 0x9A, 0xBD};
+    const std::vector<PngChunk> trns = {{"tRNS", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD}}};
+    Bitmap a = Bitmap::FromMemory(SimplePng(3, 1, 16, PngColor::Rgb, rgb16, trns));
+    ASSERT_EQ(a.PixelFormat(), PF::Format32bppArgb);
+    // The second pixel differs from tRNS only in the low byte of blue: opaque.
+    EXPECT_EQ(
+        Pixels(a, PF::Format32bppArgb),
+        (std::vector<std::uint8_t>{128, 254, 1, 255, 0x9A, 0x56, 0x12, 255, 0x9A, 0x56, 0x12, 0}));
+
+    const std::vector<std::uint8_t> indices = {0, 0x01, 0xC0}; // 8 2-bit indices: 0 0 0 1 | 3 0
+    const std::vector<PngChunk> plte = {{"PLTE", {10, 20, 30, 40, 50, 60}}};
+    Bitmap b = Bitmap::FromMemory(SimplePng(6, 1, 2, PngColor::Palette, indices, plte));
+    EXPECT_EQ(Pixels(b, PF::Format24bppRgb),
+              (std::vector<std::uint8_t>{30, 20, 10, 30, 20, 10, 30, 20, 10, 60, 50, 40, 0, 0, 0,
+                                         30, 20, 10}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 #include "resources/WorkerPool.hpp"
+#include "support/Environment.hpp"
 
 using kivo::KIVO;
 
@@ -400,7 +401,7 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
 // KIVO_THREADS is read when the pool starts (this test runs in a process of
 // its own): 3 threads give the same bits.
 TEST(CreateNormal, ThreadCountFromTheEnvironment) {
-    ASSERT_EQ(setenv("KIVO_THREADS", "3", 1), 0);
+    ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
     ASSERT_EQ(kivo::detail::WorkerPool::Shared().Size(), 3u);
     const BigMesh m = BigGrid(370, 2, true);
     EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));

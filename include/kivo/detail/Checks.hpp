@@ -13,8 +13,9 @@
 
 namespace kivo::detail {
 
-// Throws kivo::MissingEntryPoint(operation, function).
-[[noreturn, gnu::cold]] void ThrowMissingEntryPoint(const char* operation, const char* function);
+// Throws kivo::MissingEntryPoint for the operation GL::`operation` and the
+// entry-point field at `field` (its name is the OpenGL function's).
+[[noreturn, gnu::cold]] void ThrowMissingField(const void* field, const char* operation);
 
 // Throws std::length_error: "<operation>(): the array holds <given> elements, <needed> needed".
 [[noreturn, gnu::cold]] void ThrowTooShort(const char* operation, std::size_t needed,
@@ -27,11 +28,14 @@ namespace kivo::detail {
 [[noreturn, gnu::cold]] void ThrowNegative(const char* operation, const char* what,
                                            std::int64_t value);
 
-// The entry `f`, or a MissingEntryPoint throw when it is null.
+// The entry in `field` (one of GL's entry-point fields), or a MissingEntryPoint
+// throw when it is null. `operation` is the calling operation's own name
+// (__func__), so neither name is written at the call.
 template <class F>
-[[gnu::always_inline]] inline F Entry(F f, const char* operation, const char* function) {
+[[gnu::always_inline]] inline F Entry(const F& field, const char* operation) {
+    const F f = field;
     if (f == nullptr) [[unlikely]] {
-        ThrowMissingEntryPoint(operation, function);
+        ThrowMissingField(&field, operation);
     }
     return f;
 }

@@ -1,41 +1,13 @@
-// Element arrays: the caller-owned contiguous ranges that GL's array forms take
-// (std::vector, std::array, C arrays, std::span, ...). GL hands OpenGL the
-// address of the first element and never copies the elements.
+// The helpers GL's array forms use on element arrays (kivo/ElementArray.hpp):
+// addresses, counts, byte sizes and OpenGL type codes.
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
-#include <type_traits>
+
+#include "kivo/ElementArray.hpp"
 
 namespace kivo {
-
-// Any contiguous range that knows its size; its elements may be of any type.
-template <class R>
-concept ElementArray = std::ranges::contiguous_range<R> && std::ranges::sized_range<R>;
-
-// An element array whose elements are exactly T (const or not).
-template <class R, class T>
-concept ElementArrayOf = ElementArray<R> && std::same_as<std::ranges::range_value_t<R>, T>;
-
-// An element array of T that OpenGL may write through (its elements are not const).
-template <class R, class T>
-concept WritableElementArrayOf = ElementArrayOf<R, T> &&
-    !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
-
-// For the operations after which OpenGL keeps the address (the array-pointer
-// operations): `R` as deduced for a forwarding reference `R&&`. Accepted are an
-// lvalue array (the caller's own storage) and a borrowed range such as
-// std::span or a view over the caller's storage.
-template <class R>
-concept BorrowedElementArray = ElementArray<R> && std::ranges::borrowed_range<R>;
-
-// An owning array passed as a temporary (`std::vector<float>{...}`): its storage
-// ends with the full expression, so an address kept from it would dangle at the
-// next draw. The array-pointer operations delete their forms for it.
-template <class R>
-concept TemporaryOwningArray = ElementArray<R> && !std::ranges::borrowed_range<R>;
 
 namespace detail {
 

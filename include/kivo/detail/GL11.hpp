@@ -63,6 +63,7 @@ void glDrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type,
 
 // Textures.
 void glGenTextures(std::int32_t n, std::uint32_t* textures);
+void glDeleteTextures(std::int32_t n, const std::uint32_t* textures);
 void glBindTexture(std::uint32_t target, std::uint32_t texture);
 void glTexParameteri(std::uint32_t target, std::uint32_t pname, std::int32_t param);
 void glTexImage2D(std::uint32_t target, std::int32_t level, std::int32_t internalformat,

@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Writes kivo's OpenGL command and enumerant files from the Khronos registry.
+
+Usage: gl_registry.py GL_XML GL_HPP OUTPUT_DIR
+
+GL_HPP is include/kivo/GL.hpp: the constants it writes by hand are left out
+of the generated ones (and checked against the registry).
+
+Reads gl.xml (Debian: khronos-api, /usr/share/khronos-api/gl.xml) and writes,
+under OUTPUT_DIR:
+
+  include/kivo/GLCommands.hpp    one declaration per command, in bases of class GL
+  include/kivo/GLEnumerants.hpp  one constant per enumerant, in bases of class GL
+  src/gl/CommandData.hpp         per command: name, versions, extensions (sorted by name)
+  src/gl/RegistryTypes.hpp       per command: its function-pointer type (for build checks)
+  src/gl/LinkedFunctions.hpp     the OpenGL 1.0 and 1.1 functions, linked by name
+  src/gl/CommandIndex.hpp        each command's place in the complete table
+  src/gl/Commands.cpp            the definitions of the GL::Name operations
+  tests/CallEveryCommand.cpp     a call of every command with its C types (compiled only)
+  tests/CoreEnumerants.inc       the values of the enumerants of OpenGL 1.0 to 4.6
+
+Every command of OpenGL 1.0 to 4.6 and of every extension the registry marks
+as supported by "gl" is written; every enumerant that those require. Python 3
+standard library only.
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+# Our own spelling of the registry's types (x86-64 Linux and Windows).
+TYPES = {
+    "GLenum": "std::uint32_t",
+    "GLboolean": "std::uint8_t",
+    "GLbitfield": "std::uint32_t",
+    "GLvoid": "void",
+    "GLbyte": "std::int8_t",
+    "GLubyte": "std::uint8_t",
+    "GLshort": "std::int16_t",
+    "GLushort": "std::uint16_t",
+    "GLint": "std::int32_t",
+    "GLuint": "std::uint32_t",
+    "GLclampx": "std::int32_t",
+    "GLsizei": "std::int32_t",
+    "GLfloat": "float",
+    "GLclampf": "float",
+    "GLdouble": "double",
+    "GLclampd": "double",
+    "GLeglClientBufferEXT": "void*",
+    "GLeglImageOES": "void*",
+    "GLchar": "char",
+    "GLcharARB": "char",
+    "GLhandleARB": "std::uint32_t",
+    "GLhalfNV": "std::uint16_t",
+    "GLfixed": "std::int32_t",
+    "GLintptr": "std::intptr_t",
+    "GLintptrARB": "std::intptr_t",
+    "GLsizeiptr": "std::intptr_t",
+    "GLsizeiptrARB": "std::intptr_t",
+    "GLint64": "std::int64_t",
+    "GLint64EXT": "std::int64_t",
+    "GLuint64": "std::uint64_t",
+    "GLuint64EXT": "std::uint64_t",
+    "GLsync": "void*",
+    "GLvdpauSurfaceNV": "std::intptr_t",
+    "GLDEBUGPROC": "kivo::DebugProc",
+    "GLDEBUGPROCARB": "kivo::DebugProc",
+    "GLDEBUGPROCKHR": "kivo::DebugProc",
+    "GLDEBUGPROCAMD": "kivo::DebugProcAMD",
+    "GLVULKANPROCNV": "kivo::VulkanProcNV",
+    "struct _cl_context": "void",
+    "struct _cl_event": "void",
+}
+
+# Names that are object-like macros in common platform headers (windows.h
+# defines FALSE, TRUE, NO_ERROR, WAIT_FAILED, DELETE and MemoryBarrier): the
+# constant or operation takes a trailing underscore (GL::FALSE_, GL::MemoryBarrier_).
+MACRO_NAMES = {"FALSE", "TRUE", "NO_ERROR", "WAIT_FAILED", "DELETE", "MemoryBarrier"}
+
+# Parameter names that are macros on Windows (windef.h: near, far).
+PARAMETER_NAMES = {"near": "nearVal", "far": "farVal"}
+
+# Operations that GL.hpp writes by hand with typed forms (element arrays, text,
+# offsets, single values). Their C form is left out where it would be the same
+# call as a typed form or would take calls away from one (a C array would
+# decay to the C form's pointer and skip the length check). Names GL.hpp
+# writes by hand that are not listed here also get their C form beside the
+# typed ones (TexImage2D with a const void* pixels, ShaderSource with counts
+# and lengths, ...).
+TYPED_ONLY = {
+    "ActiveTexture", "AlphaFunc", "AttachShader", "BindBuffer", "BindFramebufferEXT",
+    "BindRenderbuffer", "BindTexture", "BindVertexArray", "BlendFunc", "BufferData",
+    "BufferSubData", "Clear", "ClearColor", "ClearDepth", "Color3ub", "Color4fv", "Color4ub",
+    "ColorPointer", "CompileShader", "CreateProgram", "CreateShader", "DeleteShader",
+    "DepthFunc", "DisableClientState", "DisableVertexAttribArray", "DrawArrays", "DrawBuffers",
+    "DrawElements", "Enable", "EnableClientState", "EnableVertexAttribArray", "Finish", "Flush",
+    "FramebufferRenderbuffer", "FramebufferTexture2DEXT", "GenFramebuffersEXT",
+    "GenRenderbuffers", "GetAttribLocation", "GetFloatv", "GetIntegerv", "GetProgramiv",
+    "GetShaderiv", "GetString", "GetUniformLocation", "InterleavedArrays", "IsEnabled",
+    "Lightf", "Lightfv", "LineWidth", "LinkProgram", "LoadIdentity", "MatrixMode",
+    "NormalPointer", "Ortho", "PopMatrix", "PushMatrix", "Recti", "RenderbufferStorage",
+    "Rotatef", "Scalef", "TexCoordPointer", "TexParameteri", "Translatef", "Uniform1fv",
+    "Uniform1i", "Uniform1iv", "Uniform1uiv", "Uniform2fv", "Uniform2iv", "Uniform2uiv",
+    "Uniform3fv", "Uniform3iv", "Uniform3uiv", "Uniform4fv", "Uniform4iv", "Uniform4uiv",
+    "UniformMatrix2fv", "UniformMatrix3fv", "UniformMatrix4fv", "UseProgram",
+    "VertexAttribPointer", "VertexPointer", "Viewport",
+}
+
+
+def version_code(number):
+    major, minor = number.split(".")
+    return int(major) * 10 + int(minor)
+
+
+def supports_gl(extension):
+    return "gl" in extension.get("supported", "").split("|")
+
+
+def for_gl(element):
+    return element.get("api") in (None, "gl")
+
+
+def c_type(element):
+    """The type part of a <proto> or <param>, in our own types."""
+    text = element.text or ""
+    for child in element:
+        if child.tag == "name":
+            break
+        if child.tag == "ptype":
+            text += TYPES[child.text]
+        text += child.tail or ""
+    text = text.replace("struct ", "")
+    text = re.sub(r"\s*\*\s*", "* ", text).strip()
+    text = re.sub(r"\s+", " ", text)
+    return text.replace("* *", "**")
+
+
+class Command:
+    def __init__(self, element):
+        proto = element.find("proto")
+        self.name = proto.find("name").text
+        self.result = c_type(proto)
+        self.params = []
+        for param in element.findall("param"):
+            name = param.find("name").text
+            self.params.append((c_type(param), PARAMETER_NAMES.get(name, name)))
+        self.compat = 0  # version that offers it in a compatibility context
+        self.core = 0  # version from which a core profile offers it
+        self.extensions = []  # (name, compatibility only)
+
+    @property
+    def operation(self):
+        bare = self.name[2:]
+        return bare + "_" if bare in MACRO_NAMES else bare
+
+    def param_list(self):
+        return ", ".join(f"{t} {n}" for t, n in self.params)
+
+    def pointer_type(self):
+        return f"{self.result} (*)({', '.join(t for t, _ in self.params)})"
+
+
+def read_registry(path):
+    root = ET.parse(path).getroot()
+    commands = {}
+    for element in root.find("commands"):
+        command = Command(element)
+        commands[command.name] = command
+
+    used = set()
+    enum_names = set()
+    core_enum_names = set()
+    # The core profile, version by version: a removal takes a command away
+    # until a later version requires it again.
+    core_offered = {}
+    features = [f for f in root.findall("feature") if f.get("api") == "gl"]
+    features.sort(key=lambda f: version_code(f.get("number")))
+    for feature in features:
+        version = version_code(feature.get("number"))
+        for require in feature.findall("require"):
+            profile = require.get("profile")
+            for item in require.findall("command"):
+                name = item.get("name")
+                used.add(name)
+                if profile in (None, "compatibility") and commands[name].compat == 0:
+                    commands[name].compat = version
+                if profile in (None, "core") and name not in core_offered:
+                    core_offered[name] = version
+            enum_names.update(e.get("name") for e in require.findall("enum"))
+            core_enum_names.update(e.get("name") for e in require.findall("enum"))
+        for remove in feature.findall("remove"):
+            if remove.get("profile") == "core":
+                for item in remove.findall("command"):
+                    core_offered.pop(item.get("name"), None)
+    for name, version in core_offered.items():
+        commands[name].core = version
+
+    extension_count = 0
+    for extension in root.find("extensions"):
+        if not supports_gl(extension):
+            continue
+        extension_count += 1
+        ext_name = extension.get("name")
+        for require in extension.findall("require"):
+            if not for_gl(require):
+                continue
+            compat_only = require.get("profile") == "compatibility"
+            for item in require.findall("command"):
+                name = item.get("name")
+                used.add(name)
+                links = commands[name].extensions
+                if all(link[0] != ext_name for link in links):
+                    links.append((ext_name, compat_only))
+            enum_names.update(e.get("name") for e in require.findall("enum"))
+
+    enums = {}
+    for block in root.findall("enums"):
+        for item in block.findall("enum"):
+            if for_gl(item) and item.get("name") in enum_names:
+                enums.setdefault(item.get("name"), (item.get("value"), item.get("type")))
+
+    notice = root.find("comment").text.strip()
+    ordered = sorted((commands[n] for n in used), key=lambda c: c.name)
+    core_values = sorted({int(enums[n][0], 0) & 0xFFFFFFFF for n in core_enum_names
+                          if enums[n][1] is None})
+    return notice, ordered, enums, extension_count, core_values
+
+
+def comment_block(notice, prefix="// "):
+    lines = ["Generated by scripts/gl_registry.py from the Khronos OpenGL registry (gl.xml).",
+             "Do not edit. The registry's notice:", ""]
+    lines += notice.splitlines()
+    return "\n".join((prefix + line).rstrip() for line in lines) + "\n"
+
+
+def enumerant_name(registry_name):
+    bare = registry_name[3:]
+    if bare[0].isdigit():
+        return "_" + bare
+    if bare in MACRO_NAMES:
+        return bare + "_"
+    return bare
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+# Members per generated class: GL reaches the generated operations and
+# constants through a few dozen small base classes, as g++ takes time
+# quadratic in the member count of one class to declare its members.
+CHUNK = 128
+
+
+def chunks(items):
+    return [items[i:i + CHUNK] for i in range(0, len(items), CHUNK)]
+
+
+def declared_commands(commands):
+    """(class name, command) for each command GL gets a C form of."""
+    kept = [c for c in commands if c.operation not in TYPED_ONLY]
+    return [(f"GLCommands{n}", c) for n, part in enumerate(chunks(kept)) for c in part]
+
+
+def bases_header(notice, what, includes, parts, whole):
+    out = [comment_block(notice), "#pragma once\n\n"]
+    out += [f"#include {i}\n" for i in includes]
+    out.append(f"\n// {what}\nnamespace kivo::detail {{\n\n")
+    names = []
+    for name, lines in parts:
+        names.append(name)
+        out.append(f"struct {name} {{\n" + "".join(lines) + "};\n")
+    out.append(f"\nstruct {whole} : " + ", ".join(names) + " {};\n\n} // namespace kivo::detail\n")
+    return "".join(out)
+
+
+def commands_hpp(notice, commands):
+    parts = {}
+    for cls, c in declared_commands(commands):
+        parts.setdefault(cls, []).append(f"    static {c.result} {c.operation}({c.param_list()});\n")
+    return bases_header(notice, "The C forms of the OpenGL commands, static operations of kivo::GL.",
+                        ["<cstdint>", '"kivo/GLTypes.hpp"'], parts.items(), "GLCommands")
+
+
+def enumerant_value(value):
+    number = int(value, 0)
+    return value if number >= 0 else f"0x{number & 0xFFFFFFFF:X}"
+
+
+def enumerants_hpp(notice, enums, handwritten):
+    lines = []
+    for name in sorted(enums):
+        member = enumerant_name(name)
+        if member in handwritten:
+            continue
+        value, kind = enums[name]
+        cxx = "std::uint64_t" if kind == "ull" else "std::uint32_t"
+        lines.append(f"    static constexpr {cxx} {member} = {enumerant_value(value)};\n")
+    parts = [(f"GLEnumerants{n}", part) for n, part in enumerate(chunks(lines))]
+    return bases_header(notice, "The OpenGL enumerants, constants of kivo::GL.", ["<cstdint>"],
+                        parts, "GLEnumerants")
+
+
+def command_data(notice, commands, extension_count):
+    out = [comment_block(notice), "#pragma once\n\n#include \"gl/CommandInfo.hpp\"\n\n"]
+    out.append("namespace kivo::detail {\n\n")
+    out.append(f"// {len(commands)} commands of {extension_count} extensions and OpenGL 1.0 to 4.6,\n")
+    out.append("// sorted by name: a command's index is its place in the complete table.\n")
+    out.append(f"inline constexpr std::size_t kCommandCount = {len(commands)};\n")
+    out.append("inline constexpr CommandInfo kCommands[kCommandCount] = {\n")
+    for c in commands:
+        exts = " ".join(e for e, _ in c.extensions)
+        compat_exts = " ".join(e for e, only in c.extensions if only)
+        out.append(f'    {{"{c.name}", {c.compat}, {c.core}, "{exts}", "{compat_exts}"}},\n')
+    out.append("};\n\n} // namespace kivo::detail\n")
+    return "".join(out)
+
+
+def registry_types(notice, commands, enums, handwritten):
+    out = [comment_block(notice), "#pragma once\n\n#include <cstdint>\n\n#include \"kivo/GL.hpp\"\n\n"]
+    out.append("// The function-pointer type of each command, by its name, and the registry's\n")
+    out.append("// value of each constant that GL.hpp writes by hand.\n")
+    out.append("namespace kivo::registry {\n")
+    for c in commands:
+        out.append(f"using {c.name} = {c.pointer_type()};\n")
+    out.append("namespace value {\n")
+    for name in sorted(handwritten):
+        out.append(f"inline constexpr std::uint64_t {name} = {enums['GL_' + name][0]};\n")
+    out.append("} // namespace value\n} // namespace kivo::registry\n\n")
+    out.append("#define KIVO_HANDWRITTEN_ENUMERANTS(X) " + " ".join(f"X({n})" for n in sorted(handwritten)) + "\n")
+    return "".join(out)
+
+
+def linked_functions(notice, commands):
+    out = [comment_block(notice), "#pragma once\n\n#include \"kivo/GL.hpp\"\n\n"]
+    out.append("// The OpenGL 1.0 and 1.1 functions, exported by libOpenGL and linked by name.\n")
+    out.append("namespace kivo::detail::gl11 {\nextern \"C\" {\n")
+    for c in commands:
+        if 0 < c.compat <= 11:
+            out.append(f"{c.result} {c.name}({c.param_list()});\n")
+    out.append("}\n} // namespace kivo::detail::gl11\n")
+    return "".join(out)
+
+
+def command_index(notice, commands):
+    out = [comment_block(notice), "#pragma once\n\n#include <cstddef>\n\n"]
+    out.append("// The place of each command in the complete table (sorted by name).\n")
+    out.append("namespace kivo::detail::command {\nenum : std::size_t {\n")
+    for c in commands:
+        out.append(f"    {c.name},\n")
+    out.append("};\n} // namespace kivo::detail::command\n")
+    return "".join(out)
+
+
+def commands_cpp(notice, commands):
+    out = [comment_block(notice)]
+    out.append('#include "gl/CommandIndex.hpp"\n#include "gl/CommandTable.hpp"\n'
+               '#include "gl/LinkedFunctions.hpp"\n#include "kivo/GL.hpp"\n\n')
+    out.append("namespace kivo {\n\n")
+    out.append("// OpenGL 1.0 and 1.1 call the linked functions; later commands go through the\n")
+    out.append("// complete table, where null throws MissingEntryPoint.\n")
+    for cls, c in declared_commands(commands):
+        args = ", ".join(n for _, n in c.params)
+        ret = "" if c.result == "void" else "return "
+        if 0 < c.compat <= 11:
+            call = f"detail::gl11::{c.name}({args})"
+        else:
+            call = f"KIVO_COMMAND({c.name})({args})"
+        out.append(f"{c.result} detail::{cls}::{c.operation}({c.param_list()}) {{ {ret}{call}; }}\n")
+    out.append("\n} // namespace kivo\n")
+    return "".join(out)
+
+
+def call_every_command(notice, commands):
+    """A test source that calls every command through GL with its C types (never run)."""
+    out = [comment_block(notice), '#include "kivo/GL.hpp"\n\n']
+    out.append("// Compiles only if every command is callable as GL::Name with its C parameter\n")
+    out.append("// types; the function is never called. The names with only typed forms are\n")
+    out.append("// called through those by the suites.\n")
+    out.append("void CallEveryOpenGLCommand() {\n    using kivo::GL;\n")
+    for c in commands:
+        if c.operation in TYPED_ONLY:
+            continue
+        args = ", ".join(f"static_cast<{t}>(0)" if t.endswith("*") else f"{t}{{}}"
+                         for t, _ in c.params)
+        out.append(f"    GL::{c.operation}({args});\n")
+    out.append("}\n")
+    return "".join(out)
+
+
+def handwritten_constants(gl_hpp):
+    with open(gl_hpp, encoding="utf-8") as f:
+        text = f.read()
+    return set(re.findall(r"static constexpr std::u?int32_t ([A-Z0-9_]+) =", text))
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write("usage: gl_registry.py GL_XML GL_HPP OUTPUT_DIR\n")
+        return 2
+    xml_path, gl_hpp, out_dir = argv[1], argv[2], argv[3]
+    notice, commands, enums, extension_count, core_values = read_registry(xml_path)
+    handwritten = handwritten_constants(gl_hpp)
+    missing = sorted(h for h in handwritten if "GL_" + h not in enums)
+    if missing:
+        sys.stderr.write(f"gl_registry.py: GL.hpp names constants the registry lacks: {missing}\n")
+        return 1
+    write(os.path.join(out_dir, "include/kivo/GLCommands.hpp"), commands_hpp(notice, commands))
+    write(os.path.join(out_dir, "include/kivo/GLEnumerants.hpp"),
+          enumerants_hpp(notice, enums, handwritten))
+    write(os.path.join(out_dir, "src/gl/CommandData.hpp"),
+          command_data(notice, commands, extension_count))
+    write(os.path.join(out_dir, "src/gl/RegistryTypes.hpp"), registry_types(notice, commands, enums, handwritten))
+    write(os.path.join(out_dir, "src/gl/LinkedFunctions.hpp"), linked_functions(notice, commands))
+    write(os.path.join(out_dir, "src/gl/CommandIndex.hpp"), command_index(notice, commands))
+    write(os.path.join(out_dir, "src/gl/Commands.cpp"), commands_cpp(notice, commands))
+    write(os.path.join(out_dir, "tests/CallEveryCommand.cpp"), call_every_command(notice, commands))
+    write(os.path.join(out_dir, "tests/CoreEnumerants.inc"),
+          comment_block(notice) + "// The values of the enumerants of OpenGL 1.0 to 4.6, one per line.\n" +
+          "".join(f"0x{v:04X},\n" for v in core_values))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

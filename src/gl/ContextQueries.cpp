@@ -1,0 +1,76 @@
+// What the current context is: GL::Version, GL::HasExtension, GL::GetString.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "context/EntryPoints.hpp"
+#include "gl/Ascii.hpp"
+#include "gl/CommandTable.hpp"
+#include "gl/ExtensionList.hpp"
+#include "gl/LinkedFunctions.hpp"
+#include "kivo/GL.hpp"
+
+namespace kivo {
+
+namespace {
+
+const char* Text(const std::uint8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+} // namespace
+
+ContextVersion GL::Version() {
+    ContextVersion result;
+    const std::uint8_t* text = detail::gl11::glGetString(VERSION);
+    const int version = text != nullptr ? detail::ParseGlVersion(Text(text)) : 0;
+    if (version == 0) {
+        return result;
+    }
+    result.major = version / 10;
+    result.minor = version % 10;
+    if (version >= 32) {
+        std::int32_t mask = 0;
+        detail::gl11::glGetIntegerv(CONTEXT_PROFILE_MASK, &mask);
+        const auto bits = static_cast<std::uint32_t>(mask);
+        result.profile =
+            (bits & CONTEXT_CORE_PROFILE_BIT) != 0 ? Profile::Core : Profile::Compatibility;
+    } else if (version == 31 && !HasExtension("GL_ARB_compatibility")) {
+        result.profile = Profile::Core;
+    }
+    return result;
+}
+
+bool GL::HasExtension(std::string_view name) {
+    const std::uint8_t* text = detail::gl11::glGetString(VERSION);
+    if (text == nullptr || name.empty()) {
+        return false;
+    }
+    const auto getStringi = detail::gCommandTable[detail::command::glGetStringi];
+    if (detail::ParseGlVersion(Text(text)) >= 30 && getStringi != nullptr) {
+        std::int32_t count = 0;
+        detail::gl11::glGetIntegerv(NUM_EXTENSIONS, &count);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto* each = reinterpret_cast<registry::glGetStringi>(getStringi)(
+                EXTENSIONS, static_cast<std::uint32_t>(i));
+            if (each != nullptr && name == Text(each)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::uint8_t* all = detail::gl11::glGetString(EXTENSIONS);
+    return all != nullptr && detail::ListsName(Text(all), name);
+}
+
+std::optional<std::string> GL::GetString(std::uint32_t name) {
+    const std::uint8_t* text = detail::gl11::glGetString(name);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(Text(text));
+    detail::DecodeAscii(result);
+    return result;
+}
+
+} // namespace kivo
