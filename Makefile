@@ -4,6 +4,7 @@
 #   make demo        render the demo headless into out/demo.png
 #   make test        build and run every test (headless EGL, and X11 under Xvfb)
 #   make test-asan   the same with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make test-tsan   the context and thread tests with ThreadSanitizer
 #   make test-corpus decode the system's PNG files (icons, documentation) and compare with Pillow
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
@@ -26,8 +27,10 @@ DEMO_ARGS ?=
 CMAKE_ARGS ?=
 
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 
-.PHONY: all deps build test test-corpus demo bench header-cost test-asan test-bits test-windows fuzz lint format install package docs clean
+.PHONY: all deps build test test-corpus demo bench header-cost test-asan test-tsan test-bits \
+	test-windows fuzz lint format install package docs clean
 
 all: build
 
@@ -71,6 +74,16 @@ test-asan:
 	    "-DCMAKE_SHARED_LINKER_FLAGS=$(SANITIZE_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
 	@sh scripts/run-tests.sh build-asan
+
+# The library and the context suite (bindings, lifetimes, threads) only: cheap enough for CI.
+test-tsan:
+	@sh scripts/install-deps.sh build test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_TEST_INSTALL=OFF \
+	    -DKIVO_BUILD_EXAMPLES=OFF "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS)" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)" \
+	    $(CMAKE_ARGS)
+	cmake --build build-tsan -j $(JOBS) --target kivo_tests_context
+	@sh scripts/run-tests.sh build-tsan '^context\.'
 
 test-windows:
 	@sh scripts/install-deps.sh windows
@@ -123,4 +136,5 @@ docs:
 	@echo "API reference: build-docs/html/index.html"
 
 clean:
-	rm -rf $(BUILD) build-asan build-bits build-fuzz build-bench build-package build-docs build-windows out
+	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs \
+	    build-windows out

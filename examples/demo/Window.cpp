@@ -84,6 +84,19 @@ Events TakeEvents(Display* display, Window window, const CloseRequest& close, in
     return events;
 }
 
+// Follows a resize, and makes the context current through the paint event of an
+// Expose: a paint event draws through the device context of the window being painted.
+void Follow(const Events& events, const XEvent& expose, Scene& scene, int& width, int& height) {
+    if (events.width != 0) {
+        width = events.width;
+        height = events.height;
+        scene.Resize(width, height);
+    }
+    if (events.exposed) {
+        GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(expose));
+    }
+}
+
 // --hold: shows frame `frame` until a quit request, redrawing it (at the current
 // size) when the window is exposed. Waits for events without drawing in between.
 void HoldFrame(Display* display, Window window, const CloseRequest& close, Scene& scene,
@@ -95,13 +108,8 @@ void HoldFrame(Display* display, Window window, const CloseRequest& close, Scene
         if (events.quit || events.destroyed) {
             return;
         }
-        if (events.width != 0) {
-            width = events.width;
-            height = events.height;
-            scene.Resize(width, height);
-        }
+        Follow(events, expose, scene, width, height);
         if (events.exposed) {
-            GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(expose));
             scene.Draw(frame);
             GL::SwapBuffers();
         }
@@ -147,15 +155,7 @@ int RunWindow(const Options& options) {
         if (events.destroyed) {
             break;
         }
-        if (events.width != 0) {
-            width = events.width;
-            height = events.height;
-            scene.Resize(width, height);
-        }
-        if (events.exposed) {
-            // A paint event draws through the device context of the window being painted.
-            GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(expose));
-        }
+        Follow(events, expose, scene, width, height);
         // Between events the window is drawn continuously, paced by the swap interval.
         // The frame after a quit request is the last one, and the one --out saves.
         const bool last = events.quit || (options.frames && frame + 1 == *options.frames);

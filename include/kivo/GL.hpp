@@ -41,6 +41,21 @@ struct ContextVersion {
     friend bool operator==(const ContextVersion&, const ContextVersion&) = default;
 };
 
+// What GL::Init(window, options) asks of the window system. The defaults are
+// what GL::Init(window) asks: a compatibility context of the highest version
+// the driver has, no debug output, a default framebuffer without sRGB and
+// without multisampling.
+struct ContextOptions {
+    std::int32_t major = 0; // 0: the highest version the driver offers
+    std::int32_t minor = 0;
+    Profile profile = Profile::Compatibility; // core: version 3.2 or later
+    bool debug = false;                       // a debug context (CONTEXT_FLAG_DEBUG_BIT)
+    bool srgb = false;                        // an sRGB-capable default framebuffer
+    std::int32_t samples = 0;                 // multisampling: at least this many samples
+
+    friend bool operator==(const ContextOptions&, const ContextOptions&) = default;
+};
+
 // Thrown by an operation whose entry point is null (GL::Init has not run, or the
 // current context does not offer the function). OpenGL is not called.
 class MissingEntryPoint : public std::runtime_error {
@@ -152,6 +167,8 @@ public:
     // order, storing null for each one that context does not offer (all null when
     // no context is current). 36 lookups; the first lookup for a newly current
     // context reads its version and extension list (allocating), later ones do not.
+    // The table is process-wide: calls from several threads take turns, and a
+    // field is written only when its address changes.
     static void GetProcAddress();
 
     // The version and profile of the context current on this thread ({0, 0} when
@@ -181,6 +198,13 @@ public:
     // A later Init on this thread deletes the context it replaces: that handle is
     // stale from then on, like a released device context.
     static std::array<std::intptr_t, 2> Init(const NativeWindow& window);
+
+    // As above with the context `options` ask for (a version at least the one
+    // asked, the profile, debug output, an sRGB or multisampled framebuffer).
+    // What the driver cannot give is {0, 0}, with GL::LastError() saying what was
+    // asked and what the driver offers; nothing is made current then.
+    static std::array<std::intptr_t, 2> Init(const NativeWindow& window,
+                                             const ContextOptions& options);
 
     // Makes the context current through a new device context of `window`, which
     // replaces (and frees) the one held before. Returns it, or 0 on failure.
@@ -900,6 +924,10 @@ public:
     using detail::GLCommands::TexSubImage2D;
 
 private:
+    // The steps of both Init forms (options null: the plain one).
+    static std::array<std::intptr_t, 2> InitWith(const NativeWindow& window,
+                                                 const ContextOptions* options);
+
     // A byte offset into a bound buffer, in the place of an address (0 is null).
     static const void* OffsetAddress(std::int32_t offset) noexcept {
         // OpenGL takes the offset in its address parameter.

@@ -167,8 +167,9 @@ public:
     // Creates a program, compiles and attaches the vertex then the fragment
     // stage, links it and returns its name, whatever compiled or linked. Each
     // stage that fails prints one line to standard output (UTF-8):
-    // "vertえらー[" or "fragえらー[", the log, "]", a line end. Nothing else is
-    // printed. The program belongs to the caller.
+    // "vertえらー[" or "fragえらー[", the log, "]", a line end; a program that
+    // then fails to link prints one more, "linkえらー[", its program log, "]".
+    // Nothing else is printed. The program belongs to the caller.
     static std::uint32_t CreateLinkProgram(std::string_view vert, std::string_view frag);
 
     // ---- Buffers ------------------------------------------------------------

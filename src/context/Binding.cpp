@@ -1,10 +1,10 @@
 // GL::Init and the operations that bind the rendering context to a window.
 #include "kivo/GL.hpp"
 
+#include "context/EntryPointTable.hpp"
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/WindowSystem.hpp"
-#include "gl/CommandTable.hpp"
 
 namespace kivo {
 
@@ -34,14 +34,41 @@ using SwapIntervalProc = std::int32_t (*)(std::int32_t interval);
 
 std::array<std::intptr_t, 2> GL::Init(const NativeWindow& window) {
     const OperationScope scope("GL::Init");
+    const std::array<std::intptr_t, 2> result = InitWith(window, nullptr);
+    scope.Finish(result[0] != 0 && result[1] != 0, "the window system refused the window");
+    return result;
+}
+
+std::array<std::intptr_t, 2> GL::Init(const NativeWindow& window, const ContextOptions& options) {
+    const OperationScope scope("GL::Init");
+    const std::array<std::intptr_t, 2> result = InitWith(window, &options);
+    scope.Finish(result[0] != 0 && result[1] != 0, "the window system refused the window");
+    return result;
+}
+
+// Init's steps; with `options`, through the window system's option forms, and
+// a context that cannot be created ends it there with {0, 0}, the binding
+// left as it was.
+std::array<std::intptr_t, 2> GL::InitWith(const NativeWindow& window,
+                                          const ContextOptions* options) {
     std::array<std::intptr_t, 2> result{0, 0};
     detail::WindowSystem& system = CurrentWindowSystem();
     const std::intptr_t setup = system.GetDC(window);
-    const std::int32_t format = system.ChoosePixelFormat(setup, detail::pfd);
-    system.SetPixelFormat(setup, format, detail::pfd);
-    const std::intptr_t replaced = sHGLRC;
-    sHGLRC = system.CreateContext(setup);
+    if (options == nullptr) {
+        const std::int32_t format = system.ChoosePixelFormat(setup, detail::pfd);
+        system.SetPixelFormat(setup, format, detail::pfd);
+    } else {
+        const std::int32_t format = system.ChoosePixelFormatWith(setup, detail::pfd, *options);
+        system.SetPixelFormatWith(setup, format, detail::pfd, *options);
+    }
+    const std::intptr_t created = options == nullptr ? system.CreateContext(setup)
+                                                     : system.CreateContextWith(setup, *options);
     system.ReleaseDC(setup);
+    if (options != nullptr && created == 0) {
+        return result;
+    }
+    const std::intptr_t replaced = sHGLRC;
+    sHGLRC = created;
     result[0] = MakeCurrent(window);
     result[1] = sHGLRC;
     // Nothing can use the replaced context again: it goes (its handle is stale).
@@ -49,7 +76,6 @@ std::array<std::intptr_t, 2> GL::Init(const NativeWindow& window) {
         system.DeleteContext(replaced);
     }
     GetProcAddress();
-    scope.Finish(result[0] != 0 && result[1] != 0, "the window system refused the window");
     return result;
 }
 
@@ -102,10 +128,7 @@ void GL::Shutdown() {
     CurrentWindowSystem().Shutdown();
     sHDC = 0;
     sHGLRC = 0;
-#define KIVO_DETAIL_NULL(name, result, params, core, extensions) name = nullptr;
-    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
-#undef KIVO_DETAIL_NULL
-    detail::ClearCommandTable();
+    detail::NullEntryPointTable();
     scope.Finish(true, {});
 }
 

@@ -25,15 +25,17 @@ namespace {
 bool Fits(const ConfigTraits& c, const ConfigRequest& r) noexcept {
     return (c.renderableType & EGL_OPENGL_BIT) != 0 && (c.surfaceType & r.surfaceType) != 0 &&
            c.colorBufferType == EGL_RGB_BUFFER && c.red == r.channelBits &&
-           c.green == r.channelBits && c.blue == r.channelBits && c.samples == 0 &&
-           c.sampleBuffers == 0 && c.depth >= r.minDepth && c.stencil >= r.minStencil &&
+           c.green == r.channelBits && c.blue == r.channelBits &&
+           (r.minSamples == 0 ? c.samples == 0 && c.sampleBuffers == 0
+                              : c.sampleBuffers != 0 && c.samples >= r.minSamples) &&
+           c.depth >= r.minDepth && c.stencil >= r.minStencil &&
            c.caveat != EGL_NON_CONFORMANT_CONFIG &&
            (r.nativeVisualId == 0 || c.nativeVisualId == r.nativeVisualId);
 }
 
 // Smaller is better.
 auto Rank(const ConfigTraits& c, const ConfigRequest& r) noexcept {
-    return std::make_tuple(c.bufferSize != r.colorBits, c.depth - r.minDepth,
+    return std::make_tuple(c.samples, c.bufferSize != r.colorBits, c.depth - r.minDepth,
                            c.stencil - r.minStencil, c.caveat != EGL_NONE, c.id);
 }
 

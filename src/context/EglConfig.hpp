@@ -33,6 +33,7 @@ struct ConfigRequest {
     EGLint minStencil = 1;
     EGLint surfaceType = EGL_WINDOW_BIT;
     EGLint nativeVisualId = 0; // required visual for X11 windows; 0: any
+    EGLint minSamples = 0;     // 0: no multisampling; else at least this many samples
 };
 
 // The EGL request for `request`, drawn into surfaces of type `surfaceType`.
@@ -41,9 +42,10 @@ ConfigRequest ConfigRequestFor(const PixelFormatDescriptor& request, EGLint surf
 
 // The id of the best config for `request` among `candidates`, or 0 when none fits.
 // A fit has OpenGL support, the surface type, RGB colour with exactly the
-// channel bits, no multisampling, at least the depth and stencil bits and, when
-// given, the visual. Among fits: the colour buffer size asked for, then the
-// fewest extra depth and stencil bits, then no caveat, then the lowest id.
+// channel bits, no multisampling (or at least minSamples samples), at least the
+// depth and stencil bits and, when given, the visual. Among fits: the fewest
+// samples, the colour buffer size asked for, then the fewest extra depth and
+// stencil bits, then no caveat, then the lowest id.
 EGLint ChooseConfigId(std::span<const ConfigTraits> candidates,
                       const ConfigRequest& request) noexcept;
 

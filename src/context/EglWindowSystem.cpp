@@ -26,6 +26,80 @@ namespace {
 constexpr EGLint kCompatibilityAttributes[] = {
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
+// The surface attribute of an sRGB default framebuffer (EGL_KHR_gl_colorspace).
+constexpr EGLint kGlColorspace = 0x309D;     // EGL_GL_COLORSPACE_KHR
+constexpr EGLint kGlColorspaceSrgb = 0x3089; // EGL_GL_COLORSPACE_SRGB_KHR
+
+// The context attributes for ContextOptions: the version (a core profile asks
+// at least 3.2, where profiles begin), the profile, debug output.
+struct ContextAttributes {
+    EGLint list[9] = {};
+
+    explicit ContextAttributes(const ContextOptions& options) {
+        int at = 0;
+        const bool core = options.profile == Profile::Core;
+        const int version = std::max(options.major * 10 + options.minor, core ? 32 : 0);
+        if (version != 0) {
+            list[at++] = EGL_CONTEXT_MAJOR_VERSION;
+            list[at++] = version / 10;
+            list[at++] = EGL_CONTEXT_MINOR_VERSION;
+            list[at++] = version % 10;
+        }
+        list[at++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
+        list[at++] = core ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
+                          : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT;
+        if (options.debug) {
+            list[at++] = EGL_CONTEXT_OPENGL_DEBUG;
+            list[at++] = EGL_TRUE;
+        }
+        list[at] = EGL_NONE;
+    }
+};
+
+std::string VersionName(int version) {
+    return "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10);
+}
+
+// "OpenGL 3.3 core context with debug output".
+std::string Describe(const ContextOptions& options) {
+    std::string text = options.major == 0 ? std::string("OpenGL")
+                                          : VersionName(options.major * 10 + options.minor);
+    text += options.profile == Profile::Core ? " core context" : " compatibility context";
+    if (options.debug) {
+        text += " with debug output";
+    }
+    return text;
+}
+
+// The highest version of each profile that `config` gets a context of, as
+// "OpenGL 4.5 core and OpenGL 4.5 compatibility" (tried from 4.6 down).
+std::string OfferedVersions(EGLDisplay display, EGLConfig config) {
+    constexpr int kVersions[] = {46, 45, 44, 43, 42, 41, 40, 33, 32, 31,
+                                 30, 21, 20, 15, 14, 13, 12, 11, 10};
+    std::string text;
+    for (const Profile profile : {Profile::Core, Profile::Compatibility}) {
+        for (const int version : kVersions) {
+            if (profile == Profile::Core && version < 32) {
+                break;
+            }
+            ContextOptions probe;
+            probe.major = version / 10;
+            probe.minor = version % 10;
+            probe.profile = profile;
+            const ContextAttributes attributes(probe);
+            const EGLContext context =
+                eglCreateContext(display, config, EGL_NO_CONTEXT, attributes.list);
+            if (context != EGL_NO_CONTEXT) {
+                eglDestroyContext(display, context);
+                text += (text.empty() ? "" : " and ") + VersionName(version) +
+                        (profile == Profile::Core ? " core" : " compatibility");
+                break;
+            }
+        }
+    }
+    return text.empty() ? "no OpenGL context" : text;
+}
+
 ProcAddress LookUpEgl(const char* name) {
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
 }
@@ -185,6 +259,36 @@ bool EglWindowSystem::StillThere(WindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
+WindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
+                                              std::optional<X11ErrorTrap>& trap) {
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    TrapFor(trap, *record);
+    if (!StillThere(*record)) {
+        return nullptr;
+    }
+    if (record->surface == EGL_NO_SURFACE) {
+        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
+        return nullptr;
+    }
+    return record;
+}
+
+bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& record,
+                              std::optional<X11ErrorTrap>& trap) {
+    const EGLint error = succeeded ? EGL_SUCCESS : eglGetError();
+    if (trap && trap->Sync()) {
+        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
+        return ReportX11Failure(record, std::string(call) + ": " + trap->Describe(), gone);
+    }
+    if (!succeeded) {
+        ReportFailure(std::string(call) + " failed with " + EglErrorName(error));
+    }
+    return succeeded;
+}
+
 void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noexcept {
     deviceContexts_.ForgetWindow(&record);
     if (record.surface == EGL_NO_SURFACE) {
@@ -285,6 +389,17 @@ bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
 
 std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
                                                 const PixelFormatDescriptor& request) {
+    return ChooseFormat(hdc, request, nullptr);
+}
+
+std::int32_t EglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
+                                                    const PixelFormatDescriptor& request,
+                                                    const ContextOptions& options) {
+    return ChooseFormat(hdc, request, &options);
+}
+
+std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                                           const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
     WindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
@@ -307,18 +422,39 @@ std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
             return 0;
         }
     }
+    if (options != nullptr && options->srgb &&
+        !HasDisplayExtension(record->display, "EGL_KHR_gl_colorspace")) {
+        ReportFailure("no sRGB default framebuffer: the EGL display lacks EGL_KHR_gl_colorspace");
+        return 0;
+    }
     const std::vector<ConfigTraits> configs = ReadConfigs(record->display);
-    const EGLint id = ChooseConfigId(configs, ConfigRequestFor(request, surfaceType, visual));
+    ConfigRequest wanted = ConfigRequestFor(request, surfaceType, visual);
+    wanted.minSamples = options != nullptr ? std::max(options->samples, 0) : 0;
+    const EGLint id = ChooseConfigId(configs, wanted);
     if (id == 0) {
-        ReportFailure("no EGL config fits the pixel format (8 bits a channel, 24 depth, 1 "
-                      "stencil)");
+        ReportFailure(
+            "no EGL config fits the pixel format (8 bits a channel, 24 depth, 1 stencil" +
+            (wanted.minSamples > 0 ? ", " + std::to_string(wanted.minSamples) + " samples" : "") +
+            ")");
     }
     return id;
 }
 
 bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
                                      const PixelFormatDescriptor&) {
+    return SetFormat(hdc, format, nullptr);
+}
+
+bool EglWindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                                         const PixelFormatDescriptor&,
+                                         const ContextOptions& options) {
+    return SetFormat(hdc, format, &options);
+}
+
+bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
+                                const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
+    const bool srgb = options != nullptr && options->srgb;
     WindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return false;
@@ -332,6 +468,9 @@ bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
         if (record->configId != format) {
             ReportFailure(WindowName(*record) + " already has pixel format " +
                           std::to_string(record->configId));
+        } else if (srgb && !record->srgb) {
+            ReportFailure(WindowName(*record) + " already has a framebuffer without sRGB");
+            return false;
         }
         return record->configId == format;
     }
@@ -342,7 +481,14 @@ bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
     }
     EGLSurface surface = EGL_NO_SURFACE;
     if (record->window.isOffscreen()) {
-        const EGLint size[] = {EGL_WIDTH, record->width, EGL_HEIGHT, record->height, EGL_NONE};
+        // The colour space attribute only when sRGB is asked (the list ends before it otherwise).
+        const EGLint size[] = {EGL_WIDTH,
+                               record->width,
+                               EGL_HEIGHT,
+                               record->height,
+                               srgb ? kGlColorspace : EGL_NONE,
+                               kGlColorspaceSrgb,
+                               EGL_NONE};
         surface = eglCreatePbufferSurface(record->display, config, size);
         if (surface == EGL_NO_SURFACE) {
             return ReportEglFailure("eglCreatePbufferSurface");
@@ -350,7 +496,9 @@ bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
     } else {
         X11ErrorTrap trap(record->window.display());
         unsigned long xid = record->window.window();
-        surface = eglCreatePlatformWindowSurface(record->display, config, &xid, nullptr);
+        const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
+        surface = eglCreatePlatformWindowSurface(record->display, config, &xid,
+                                                 srgb ? srgbSurface : nullptr);
         const EGLint error = eglGetError();
         if (trap.Sync() || surface == EGL_NO_SURFACE) {
             if (surface != EGL_NO_SURFACE) {
@@ -367,6 +515,7 @@ bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
     record->config = config;
     record->configId = format;
     record->surface = surface;
+    record->srgb = srgb;
     if (record->window.isOffscreen()) {
         offscreenWithSurface_.push_back(record);
     }
@@ -374,6 +523,14 @@ bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
 }
 
 std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
+    return NewContext(hdc, nullptr);
+}
+
+std::intptr_t EglWindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
+    return NewContext(hdc, &options);
+}
+
+std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
     const WindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
@@ -387,10 +544,22 @@ std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
         ReportEglFailure("eglBindAPI");
         return 0;
     }
-    EGLContext context =
-        eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, kCompatibilityAttributes);
-    if (context == EGL_NO_CONTEXT) {
-        context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, nullptr);
+    EGLContext context = EGL_NO_CONTEXT;
+    if (options == nullptr) {
+        context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT,
+                                   kCompatibilityAttributes);
+        if (context == EGL_NO_CONTEXT) {
+            context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, nullptr);
+        }
+    } else {
+        const ContextAttributes attributes(*options);
+        context =
+            eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, attributes.list);
+        if (context == EGL_NO_CONTEXT) {
+            ReportFailure("the driver offers no " + Describe(*options) + " (it offers " +
+                          OfferedVersions(record->display, record->config) + ")");
+            return 0;
+        }
     }
     if (context == EGL_NO_CONTEXT) {
         ReportEglFailure("eglCreateContext");
@@ -428,58 +597,28 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "its display)");
         return false;
     }
-    WindowRecord* record = LiveRecord(hdc);
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
-    std::optional<X11ErrorTrap> trap;
-    TrapFor(trap, *record);
-    if (!StillThere(*record)) {
-        return false;
-    }
-    if (record->surface == EGL_NO_SURFACE) {
-        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
-        return false;
-    }
-    const bool current = eglMakeCurrent(record->display, record->surface, record->surface,
-                                        context->context) == EGL_TRUE;
-    const EGLint error = current ? EGL_SUCCESS : eglGetError();
-    if (trap && trap->Sync()) {
-        return ReportX11Failure(*record, "eglMakeCurrent: " + trap->Describe(), false);
-    }
-    if (!current) {
-        ReportFailure(std::string("eglMakeCurrent failed with ") + EglErrorName(error));
-    }
-    return current;
+    return Outcome("eglMakeCurrent",
+                   eglMakeCurrent(record->display, record->surface, record->surface,
+                                  context->context) == EGL_TRUE,
+                   *record, trap);
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
     const std::lock_guard lock(mutex_);
-    WindowRecord* record = LiveRecord(hdc);
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
-    std::optional<X11ErrorTrap> trap;
-    TrapFor(trap, *record);
-    if (!StillThere(*record)) {
-        return false;
-    }
-    if (record->surface == EGL_NO_SURFACE) {
-        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
-        return false;
-    }
-    const bool swapped = eglSwapBuffers(record->display, record->surface) == EGL_TRUE;
-    const EGLint error = swapped ? EGL_SUCCESS : eglGetError();
-    if (trap && trap->Sync()) {
-        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
-        return ReportX11Failure(*record, "eglSwapBuffers: " + trap->Describe(), gone);
-    }
-    if (!swapped) {
-        ReportFailure(std::string("eglSwapBuffers failed with ") + EglErrorName(error));
-    }
-    return swapped;
+    return Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
+                   *record, trap);
 }
 
 ProcAddress EglWindowSystem::GetProcAddress(const char* name) {

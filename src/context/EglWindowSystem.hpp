@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "context/DeviceContexts.hpp"
 #include "context/EglDisplay.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
+#include "context/X11ErrorTrap.hpp"
 
 namespace kivo::detail {
 
@@ -45,6 +48,13 @@ public:
     bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
     void Shutdown() override;
 
+    std::int32_t ChoosePixelFormatWith(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                                       const ContextOptions& options) override;
+    bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                            const PixelFormatDescriptor& request,
+                            const ContextOptions& options) override;
+    std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options) override;
+
     // What the tests and reports look at.
     std::size_t LiveDeviceContexts() const;
     std::size_t X11Surfaces() const;
@@ -56,6 +66,11 @@ public:
     const WindowRecord* RecordOf(std::intptr_t hdc) const;
 
 private:
+    // The plain operations and those with options (null: none).
+    std::int32_t ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                              const ContextOptions* options);
+    bool SetFormat(std::intptr_t hdc, std::int32_t format, const ContextOptions* options);
+    std::intptr_t NewContext(std::intptr_t hdc, const ContextOptions* options);
     EglWindowSystem() = default;
 
     struct X11Display {
@@ -78,6 +93,14 @@ private:
     // the X server no longer has the window.
     bool StillThere(WindowRecord& record);
     bool ReportX11Failure(WindowRecord& record, const std::string& problem, bool gone);
+    // The live device context's record, when its window still exists and has a
+    // surface, with `trap` open on an X11 window's connection; null (the failure
+    // reported) otherwise.
+    WindowRecord* DrawableRecord(std::intptr_t hdc, std::optional<X11ErrorTrap>& trap);
+    // The result of the EGL call `call` on `record`: false, reported, when it
+    // failed or raised an X error (a window gone frees its records).
+    bool Outcome(const char* call, bool succeeded, WindowRecord& record,
+                 std::optional<X11ErrorTrap>& trap);
     // Frees the surface and device contexts of `record` (not the record itself).
     void FreeSurface(WindowRecord& record, bool releaseContext) noexcept;
     void DropX11Record(const WindowRecord& record) noexcept;

@@ -1,8 +1,10 @@
 // GL::GetProcAddress: fills the 36 entry-point fields and the complete command
 // table for the current context.
 #include <array>
+#include <mutex>
 #include <vector>
 
+#include "context/EntryPointTable.hpp"
 #include "context/WindowSystem.hpp"
 #include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
@@ -10,6 +12,19 @@
 namespace kivo {
 
 namespace {
+
+// The table is process-wide while contexts are per thread: writers take turns,
+// and each entry is written only when its value changes, so threads whose
+// lookups give the same addresses (contexts of one driver) never write under a
+// reader.
+std::mutex tableWriters;
+
+template <typename T>
+void Store(T& entry, T value) noexcept {
+    if (entry != value) {
+        entry = value;
+    }
+}
 
 // The places of the 36 fields' functions in the complete table, and for each
 // place whether a field holds it (those are not looked up twice).
@@ -39,9 +54,10 @@ const FieldPlaces& Places() {
 
 void GL::GetProcAddress() {
     detail::WindowSystem& system = detail::CurrentWindowSystem();
+    const std::lock_guard lock(tableWriters);
     // One lookup per row of the list, in list order, each stored unchecked.
 #define KIVO_DETAIL_LOOKUP(name, result, params, core, extensions)                                 \
-    name = reinterpret_cast<proc::name>(system.GetProcAddress(#name));
+    Store(name, reinterpret_cast<proc::name>(system.GetProcAddress(#name)));
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_LOOKUP)
 #undef KIVO_DETAIL_LOOKUP
 
@@ -49,18 +65,36 @@ void GL::GetProcAddress() {
     const FieldPlaces& places = Places();
     for (std::size_t i = 0; i < detail::CommandCount(); ++i) {
         if (!places.isField[i]) {
-            detail::gCommandTable[i] = system.GetProcAddress(detail::CommandAt(i).name.data());
+            Store(detail::gCommandTable[i],
+                  system.GetProcAddress(detail::CommandAt(i).name.data()));
         }
     }
     std::size_t at = 0;
 #define KIVO_DETAIL_COPY(name, result, params, core, extensions)                                   \
-    detail::gCommandTable[places.index[at++]] = reinterpret_cast<detail::CommandAddress>(name);
+    Store(detail::gCommandTable[places.index[at++]],                                               \
+          reinterpret_cast<detail::CommandAddress>(name));
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_COPY)
 #undef KIVO_DETAIL_COPY
 
     const ContextVersion version = Version();
-    detail::gTableContext = {true, version.major * 10 + version.minor,
-                             version.profile == Profile::Core};
+    const detail::TableContext filled{true, version.major * 10 + version.minor,
+                                      version.profile == Profile::Core};
+    if (const detail::TableContext& was = detail::gTableContext;
+        !was.filled || was.version != filled.version || was.core != filled.core) {
+        detail::gTableContext = filled;
+    }
 }
+
+namespace detail {
+
+void NullEntryPointTable() noexcept {
+    const std::lock_guard lock(tableWriters);
+#define KIVO_DETAIL_NULL(name, result, params, core, extensions) GL::name = nullptr;
+    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
+#undef KIVO_DETAIL_NULL
+    ClearCommandTable();
+}
+
+} // namespace detail
 
 } // namespace kivo

@@ -31,6 +31,7 @@ struct WindowRecord {
     EGLConfig config = nullptr;          // set with the pixel format
     EGLint configId = 0;                 // 0 until a pixel format is set
     EGLSurface surface = EGL_NO_SURFACE; // made with the pixel format
+    bool srgb = false;                   // the surface has the sRGB colour space
 #endif
 };
 

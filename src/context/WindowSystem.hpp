@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "context/PixelFormat.hpp"
+#include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 
 namespace kivo::detail {
@@ -60,6 +61,20 @@ public:
     // display connection; the window system works again afterwards. Offscreen
     // windows keep their own records, without a surface.
     virtual void Shutdown() = 0;
+
+    // ---- Context options (GL::Init with ContextOptions) ----
+    // ChoosePixelFormat, SetPixelFormat and CreateContext with what `options`
+    // ask beyond the plain request: a multisampled or sRGB default framebuffer,
+    // an OpenGL version, a profile, debug output. Failure is 0 or false, with the
+    // reason reported. A window system without options refuses all but the
+    // default ones, which it takes as the plain operations.
+    virtual std::int32_t ChoosePixelFormatWith(std::intptr_t hdc,
+                                               const PixelFormatDescriptor& request,
+                                               const ContextOptions& options);
+    virtual bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                                    const PixelFormatDescriptor& request,
+                                    const ContextOptions& options);
+    virtual std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options);
 };
 
 // The window system in use: the platform's one unless a test installed another.

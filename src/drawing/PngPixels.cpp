@@ -96,25 +96,30 @@ bool HaveSsse3() noexcept {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
 }
+constexpr SwapFn kRgbToBgrFast = RgbToBgrSsse3;
+constexpr SwapFn kRgbaToBgraFast = RgbaToBgraSsse3;
+#else
+bool HaveSsse3() noexcept {
+    return false;
+}
+constexpr SwapFn kRgbToBgrFast = RgbToBgrPortable;
+constexpr SwapFn kRgbaToBgraFast = RgbaToBgraPortable;
 #endif
 
-// The fastest swap of each width this processor runs, chosen once.
-void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-#ifdef KIVO_HAVE_SSSE3_PATH
-    static const SwapFn chosen = HaveSsse3() ? RgbToBgrSsse3 : RgbToBgrPortable;
-#else
-    static const SwapFn chosen = RgbToBgrPortable;
-#endif
+// The SSSE3 form where the processor has it, else the portable one (chosen
+// once per form).
+template <SwapFn Fast, SwapFn Portable>
+void Chosen(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+    static const SwapFn chosen = HaveSsse3() ? Fast : Portable;
     chosen(src, count, dst);
 }
 
+void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+    Chosen<kRgbToBgrFast, RgbToBgrPortable>(src, count, dst);
+}
+
 void RgbaToBgra(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-#ifdef KIVO_HAVE_SSSE3_PATH
-    static const SwapFn chosen = HaveSsse3() ? RgbaToBgraSsse3 : RgbaToBgraPortable;
-#else
-    static const SwapFn chosen = RgbaToBgraPortable;
-#endif
-    chosen(src, count, dst);
+    Chosen<kRgbaToBgraFast, RgbaToBgraPortable>(src, count, dst);
 }
 
 } // namespace

@@ -35,10 +35,6 @@ std::size_t FindCommand(std::string_view name) noexcept {
     return at != end && at->name == name ? static_cast<std::size_t>(at - kCommands) : kCommandCount;
 }
 
-void ThrowCommandNotLoaded(std::size_t index, const char* operation) {
-    throw MissingEntryPoint(std::string("GL::") + operation, kCommands[index].name);
-}
-
 namespace {
 
 std::string VersionText(int version) {

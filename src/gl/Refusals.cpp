@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
 
 namespace kivo::detail {
@@ -17,6 +18,14 @@ void ThrowMissingField(const void* field, const char* operation) {
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NAME_OF)
 #undef KIVO_DETAIL_NAME_OF
     throw MissingEntryPoint(std::string("GL::") + operation, function);
+}
+
+void ThrowCommandNotLoaded(std::size_t index, const char* operation) {
+    throw MissingEntryPoint(std::string("GL::") + operation, CommandAt(index).name);
+}
+
+void ThrowMissingEntryPoint(const char* operation, const char* function) {
+    throw MissingEntryPoint(operation, function);
 }
 
 void ThrowTooShort(const char* operation, std::size_t needed, std::size_t given) {
@@ -35,14 +44,28 @@ void ThrowNegative(const char* operation, const char* what, std::int64_t value) 
                                 std::to_string(value) + ")");
 }
 
-// ---- Matrix arrays ----
-
 namespace {
 
 // "<operation>(): <what>".
 std::string Refusal(const char* operation, const std::string& what) {
     return std::string(operation) + "(): " + what;
 }
+
+} // namespace
+
+void ThrowUnterminatedName(const char* operation) {
+    throw std::invalid_argument(Refusal(operation, "the name holds no zero byte to end it"));
+}
+
+void ThrowOutside(const char* operation, const char* array, std::int64_t index, std::size_t size) {
+    throw std::out_of_range(Refusal(operation, std::string(array) + "[" + std::to_string(index) +
+                                                   "] is outside an array of " +
+                                                   std::to_string(size) + " elements"));
+}
+
+// ---- Matrix arrays ----
+
+namespace {
 
 [[noreturn]] void ThrowRefusedPerspective(const char* operation, int argument, const char* angle,
                                           const char* zNear, const char* zFar) {

@@ -35,8 +35,7 @@ std::int32_t WithAsciiName(Lookup lookup, std::uint32_t program, std::string_vie
 // inside the array.
 const char* TerminatedName(const char* operation, std::span<const std::uint8_t> name) {
     if (name.empty() || std::memchr(name.data(), 0, name.size()) == nullptr) {
-        throw std::invalid_argument(std::string(operation) +
-                                    "(): the name holds no zero byte to end it");
+        detail::ThrowUnterminatedName(operation);
     }
     return reinterpret_cast<const char*>(name.data());
 }

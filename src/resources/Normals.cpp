@@ -15,12 +15,6 @@
 
 namespace kivo {
 
-void detail::ThrowOutside(const char* operation, const char* array, std::int64_t index,
-                          std::size_t size) {
-    throw std::out_of_range(std::string(operation) + ": " + array + "[" + std::to_string(index) +
-                            "] is outside an array of " + std::to_string(size) + " elements");
-}
-
 namespace {
 
 using detail::ThrowOutside;
@@ -60,7 +54,7 @@ void CheckedTriangle(std::span<const float> pos, std::span<const I> ind, std::in
     }
 }
 
-constexpr const char* kCreateNormal = "KIVO::CreateNormal()";
+constexpr const char* kCreateNormal = "KIVO::CreateNormal";
 
 // Vertices whose three floats lie inside both pos and nor.
 std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
@@ -492,12 +486,12 @@ template void CreateNormalPart(std::span<const float>, std::span<const std::uint
 
 void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint16_t> ind,
                       std::int32_t idx, std::span<float> nor) {
-    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal()");
+    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal");
 }
 
 void KIVO::CalcNormal(std::span<const float> pos, std::span<const std::uint32_t> ind,
                       std::int32_t idx, std::span<float> nor) {
-    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal()");
+    CheckedTriangle(pos, ind, idx, nor, "KIVO::CalcNormal");
 }
 
 } // namespace kivo

@@ -10,11 +10,6 @@
 
 namespace kivo::detail {
 
-// Throws std::out_of_range "<operation>: <array>[<index>] is outside an array
-// of <size> elements".
-[[noreturn, gnu::cold]] void ThrowOutside(const char* operation, const char* array,
-                                          std::int64_t index, std::size_t size);
-
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
                           std::span<float> nor);
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint32_t> ind,

@@ -32,7 +32,7 @@ PixelStoreGuard::PixelStoreGuard(Direction direction, const char* operation)
     }
     if (buffer_ != 0) {
         if (GL::glBindBuffer == nullptr) {
-            throw MissingEntryPoint(operation, "glBindBuffer");
+            detail::ThrowMissingEntryPoint(operation, "glBindBuffer");
         }
         GL::glBindBuffer(names_.bufferTarget, 0);
     }

@@ -44,9 +44,10 @@ void PrintCompileFailure(const char* prefix, const std::string& log) {
     std::fflush(stdout);
 }
 
-// "vertえらー[" and "fragえらー[" in UTF-8 (U+3048 U+3089 U+30FC).
+// "vertえらー[", "fragえらー[" and "linkえらー[" in UTF-8 (U+3048 U+3089 U+30FC).
 constexpr const char* vertPrefix = "vert\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 constexpr const char* fragPrefix = "frag\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
+constexpr const char* linkPrefix = "link\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 
 } // namespace
 
@@ -69,6 +70,11 @@ std::uint32_t KIVO::CreateLinkProgram(std::string_view vert, std::string_view fr
         PrintCompileFailure(fragPrefix, *log);
     }
     GL::LinkProgram(program);
+    // A program that does not link is reported like a stage that does not
+    // compile (its log); the name is returned all the same.
+    if (GL::GetProgramiv(program, GL::LINK_STATUS) == 0) {
+        PrintCompileFailure(linkPrefix, GL::GetProgramInfoLog(program));
+    }
     return program;
 }
 

@@ -8,7 +8,7 @@
 namespace kivo {
 namespace {
 
-constexpr const char* kOperation = "KIVO::CreateSmoothNormal()";
+constexpr const char* kOperation = "KIVO::CreateSmoothNormal";
 
 // Every index is checked before anything is summed: the ragged tail reports
 // its first missing entry, a bad index the first element of pos it would read.

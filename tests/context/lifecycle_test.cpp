@@ -26,7 +26,10 @@ using kivo::testing::ResidentBytes;
 namespace {
 
 constexpr std::size_t kResidentBound = 16u << 20; // bytes, over a whole loop
-constexpr int kRounds = 1000;
+
+// Sanitizer builds keep freed memory, so the resident bound is not checked
+// there; fewer rounds still show descriptors flat and records freed.
+const int kRounds = kivo::testing::SanitizerAllocator() ? 100 : 1000;
 
 EglWindowSystem& System() {
     return EglWindowSystem::Instance();
@@ -41,7 +44,7 @@ void ClearTo(float r, float g, float b) {
 // printed so that a run shows the figures.
 class Bounds {
 public:
-    explicit Bounds(const char* what) : what_(what) {}
+    Bounds(int rounds, const char* what) : rounds_(rounds), what_(what) {}
     void Start() {
         fds_ = OpenFileDescriptors();
         resident_ = ResidentBytes();
@@ -50,8 +53,9 @@ public:
         const std::size_t resident = ResidentBytes();
         const long long growth =
             static_cast<long long>(resident) - static_cast<long long>(resident_);
-        std::printf("%s: resident memory grew by %.2f MB, open descriptors %zu -> %zu\n", what_,
-                    static_cast<double>(growth) / (1 << 20), fds_, OpenFileDescriptors());
+        std::printf("%d %s: resident memory grew by %.2f MB, open descriptors %zu -> %zu\n",
+                    rounds_, what_, static_cast<double>(growth) / (1 << 20), fds_,
+                    OpenFileDescriptors());
         EXPECT_EQ(OpenFileDescriptors(), fds_) << what_;
         if (!kivo::testing::SanitizerAllocator()) {
             EXPECT_LT(growth, static_cast<long long>(kResidentBound)) << what_;
@@ -59,6 +63,7 @@ public:
     }
 
 private:
+    int rounds_;
     const char* what_;
     std::size_t fds_ = 0;
     std::size_t resident_ = 0;
@@ -112,7 +117,7 @@ TEST_F(Lifecycle, ForgettingAnotherWindowLeavesTheCurrentContextAlone) {
 }
 
 TEST_F(Lifecycle, AThousandWindowsOpenedDrawnForgottenAndDestroyedStayBounded) {
-    Bounds bounds("1000 windows opened, drawn, forgotten and destroyed");
+    Bounds bounds(kRounds, "windows opened, drawn, forgotten and destroyed");
     for (int round = -20; round < kRounds; ++round) {
         if (round == 0) { // after a warm-up, so that lazily made state is in place
             bounds.Start();
@@ -133,7 +138,7 @@ TEST_F(Lifecycle, AThousandWindowsOpenedDrawnForgottenAndDestroyedStayBounded) {
 }
 
 TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCall) {
-    Bounds bounds("200 windows destroyed without ForgetWindow");
+    Bounds bounds(200, "windows destroyed without ForgetWindow");
     for (int round = -10; round < 200; ++round) {
         if (round == 0) {
             bounds.Start();
@@ -156,7 +161,13 @@ TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
     const auto first = GL::Init(window.Handle());
     ASSERT_NE(first[1], 0);
     const EGLDisplay display = eglGetCurrentDisplay();
-    Bounds bounds("1000 Inits on an offscreen window");
+    // The second context is made before the first goes, so it cannot reuse the
+    // first one's address: EGL no longer knows the first handle.
+    ASSERT_NE(GL::Init(window.Handle())[1], 0);
+    EGLint id = 0;
+    EXPECT_EQ(eglQueryContext(display, reinterpret_cast<EGLContext>(first[1]), EGL_CONFIG_ID, &id),
+              EGL_FALSE);
+    Bounds bounds(kRounds, "Inits on an offscreen window");
     for (int round = -20; round < kRounds; ++round) {
         if (round == 0) {
             bounds.Start();
@@ -165,10 +176,6 @@ TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
     }
     bounds.Check();
     EXPECT_EQ(System().Contexts(), 1u);
-    // The first handle is stale: EGL no longer knows the context.
-    EGLint id = 0;
-    EXPECT_EQ(eglQueryContext(display, reinterpret_cast<EGLContext>(first[1]), EGL_CONFIG_ID, &id),
-              EGL_FALSE);
     ClearTo(1, 1, 0);
     EXPECT_TRUE(GL::SwapBuffers());
     GL::Shutdown();
@@ -180,7 +187,7 @@ TEST(LifecycleOffscreen, AHundredThousandPaintEventsLeaveEverythingFlat) {
     ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs(window.Handle())), 0);
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     const std::size_t live = System().LiveDeviceContexts();
-    Bounds bounds("100000 paint events on an offscreen window");
+    Bounds bounds(100000, "paint events on an offscreen window");
     bounds.Start();
     for (int i = 0; i < 100000; ++i) {
         ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs(window.Handle())), 0) << "event " << i;
@@ -194,7 +201,7 @@ TEST(LifecycleOffscreen, AHundredThousandPaintEventsLeaveEverythingFlat) {
 
 TEST(LifecycleOffscreen, ShutdownFreesEverythingAndInitWorksAgain) {
     kivo::OffscreenWindow window(32, 32);
-    Bounds bounds("50 rounds of Init, draw and Shutdown");
+    Bounds bounds(50, "rounds of Init, draw and Shutdown");
     for (int round = -5; round < 50; ++round) {
         if (round == 0) {
             bounds.Start();

@@ -54,6 +54,32 @@ protected:
         return kivo::testing::PixelOnScreen(display_, window_, x, y);
     }
 
+    // Makes the context current with `makeCurrent` 100,000 times (once more before,
+    // so that lazily made state is in place): surfaces, device contexts,
+    // descriptors and the heap stay as they were, and the next frame is shown.
+    template <typename MakeCurrent>
+    void ExpectFlatOver100k(MakeCurrent makeCurrent) {
+        ASSERT_NE(makeCurrent(), 0);
+        auto& system = EglWindowSystem::Instance();
+        const std::size_t surfacesBefore = system.X11Surfaces();
+        const std::size_t liveBefore = system.LiveDeviceContexts();
+        const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
+        const std::size_t heapBefore = mallinfo2().uordblks;
+
+        for (int i = 0; i < 100000; ++i) {
+            ASSERT_NE(makeCurrent(), 0) << "call " << i;
+        }
+
+        EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
+        EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
+        EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
+        const std::size_t heapAfter = mallinfo2().uordblks;
+        EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
+        ClearTo(1.0f, 1.0f, 0.0f);
+        EXPECT_TRUE(GL::SwapBuffers());
+        EXPECT_EQ(PixelAt(1, 1), 0xFFFF00u);
+    }
+
     void ClearTo(float r, float g, float b) {
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -136,26 +162,8 @@ TEST_F(X11Window, ATemporaryPaintEventPresentsEveryFrame) {
 
 TEST_F(X11Window, ManyTemporaryPaintEventsLeaveResourcesFlat) {
     ASSERT_NE(GL::Init(Handle())[0], 0);
-    ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)), 0);
-    auto& system = EglWindowSystem::Instance();
-    const std::size_t surfacesBefore = system.X11Surfaces();
-    const std::size_t liveBefore = system.LiveDeviceContexts();
-    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
-    const std::size_t heapBefore = mallinfo2().uordblks;
-
-    for (int i = 0; i < 100000; ++i) {
-        ASSERT_NE(GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)), 0)
-            << "event " << i;
-    }
-
-    EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
-    EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
-    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
-    const std::size_t heapAfter = mallinfo2().uordblks;
-    EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
-    ClearTo(0.0f, 0.0f, 1.0f);
-    EXPECT_TRUE(GL::SwapBuffers());
-    EXPECT_EQ(PixelAt(3, 3), 0x0000FFu);
+    ExpectFlatOver100k(
+        [this] { return GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(first_expose_)); });
 }
 
 TEST_F(X11Window, OnlyExposeEventsMakePaintEvents) {
@@ -191,25 +199,7 @@ TEST_F(X11Window, WindowsOnOneConnectionShareOneEglDisplay) {
 
 TEST_F(X11Window, ManyMakeCurrentCallsLeaveResourcesFlat) {
     ASSERT_NE(GL::Init(Handle())[0], 0);
-    ASSERT_NE(GL::MakeCurrent(Handle()), 0);
-    auto& system = EglWindowSystem::Instance();
-    const std::size_t surfacesBefore = system.X11Surfaces();
-    const std::size_t liveBefore = system.LiveDeviceContexts();
-    const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
-    const std::size_t heapBefore = mallinfo2().uordblks;
-
-    for (int i = 0; i < 100000; ++i) {
-        ASSERT_NE(GL::MakeCurrent(Handle()), 0) << "call " << i;
-    }
-
-    EXPECT_EQ(system.X11Surfaces(), surfacesBefore);
-    EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
-    EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
-    const std::size_t heapAfter = mallinfo2().uordblks;
-    EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
-    ClearTo(1.0f, 1.0f, 0.0f);
-    EXPECT_TRUE(GL::SwapBuffers());
-    EXPECT_EQ(PixelAt(1, 1), 0xFFFF00u);
+    ExpectFlatOver100k([this] { return GL::MakeCurrent(Handle()); });
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "kivo/Drawing.hpp"
+#include "support/BitmapPixels.hpp"
 
 namespace kivo {
 namespace {
 
 using PF = PixelFormat;
+using kivo::testing::Pixels;
 
 std::uint8_t* Row(const BitmapData& d, std::int32_t y) {
     return static_cast<std::uint8_t*>(d.Scan0) + static_cast<std::ptrdiff_t>(y) * d.Stride;
@@ -35,18 +37,6 @@ void Fill(Bitmap& bm, F f) {
         }
     }
     bm.UnlockBits(d);
-}
-
-// The pixel bytes of `bm` in `format`, rows packed.
-std::vector<std::uint8_t> Pixels(Bitmap& bm, PF format) {
-    const BitmapData d = bm.LockBits(Whole(bm), ImageLockMode::ReadOnly, format);
-    const int rowBytes = d.Width * BytesPerPixel(format);
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < d.Height; ++y) {
-        out.insert(out.end(), Row(d, y), Row(d, y) + rowBytes);
-    }
-    bm.UnlockBits(d);
-    return out;
 }
 
 TEST(Bitmap, FormatCodes) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kivo/Drawing.hpp"
+#include "support/BitmapPixels.hpp"
 
 namespace kivo {
 namespace {
@@ -33,19 +34,6 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
-    return out;
-}
-
-std::vector<std::uint8_t> Pixels(Bitmap& bm) {
-    const BitmapData d =
-        bm.LockBits({0, 0, bm.Width(), bm.Height()}, ImageLockMode::ReadOnly, bm.PixelFormat());
-    const int rowBytes = d.Width * BytesPerPixel(d.PixelFormat);
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < d.Height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + y * d.Stride;
-        out.insert(out.end(), row, row + rowBytes);
-    }
-    bm.UnlockBits(d);
     return out;
 }
 
@@ -81,7 +69,7 @@ TEST(PngCorpus, EveryFileDecodesToTheGeneratorsPixels) {
         ASSERT_EQ(bm.Width(), e.width);
         ASSERT_EQ(bm.Height(), e.height);
         ASSERT_EQ(bm.PixelFormat(), e.format);
-        EXPECT_EQ(Pixels(bm), e.pixels);
+        EXPECT_EQ(kivo::testing::Pixels(bm, e.format), e.pixels);
         sixteenBitInterlaced +=
             name.find("16") != std::string::npos && name.find("adam7") != std::string::npos;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kivo/Drawing.hpp"
+#include "support/BitmapPixels.hpp"
 #include "support/PngBytes.hpp"
 
 namespace kivo {
@@ -16,24 +17,13 @@ namespace {
 
 using PF = PixelFormat;
 namespace fs = std::filesystem;
+using kivo::testing::Pixels;
 using kivo::testing::PngChunk;
 using kivo::testing::PngColor;
 using kivo::testing::SimplePng;
 
 Rectangle Whole(const Bitmap& bm) {
     return {0, 0, bm.Width(), bm.Height()};
-}
-
-std::vector<std::uint8_t> Pixels(Bitmap& bm, PF format) {
-    const BitmapData d = bm.LockBits(Whole(bm), ImageLockMode::ReadOnly, format);
-    const int rowBytes = d.Width * BytesPerPixel(format);
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < d.Height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + y * d.Stride;
-        out.insert(out.end(), row, row + rowBytes);
-    }
-    bm.UnlockBits(d);
-    return out;
 }
 
 // A bitmap whose pixels are a fixed pseudo-random pattern, valid in its format

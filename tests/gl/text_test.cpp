@@ -76,7 +76,8 @@ TEST_F(NameLookup, BytesWithoutAZeroByteAreRefusedBeforeTheCall) {
             GL::GetUniformLocation(1, *name);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("GL::GetUniformLocation(): ", 0), 0u);
+            EXPECT_STREQ(e.what(),
+                         "GL::GetUniformLocation(): the name holds no zero byte to end it");
         }
         EXPECT_THROW(GL::GetAttribLocation(1, *name), std::invalid_argument);
     }

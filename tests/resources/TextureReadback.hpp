@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kivo/Drawing.hpp"
+#include "support/BitmapPixels.hpp"
 
 namespace kivo::testing {
 
@@ -65,20 +66,6 @@ inline void ExpectCallersPixelStore(bool unpack, GLuint buffer) {
         glGetIntegerv(name, &now);
         EXPECT_EQ(now, value) << "query 0x" << std::hex << name;
     }
-}
-
-// The bitmap's pixels in `format`, rows packed, top row first.
-inline std::vector<std::uint8_t> Packed(Bitmap& bm, PixelFormat format) {
-    const BitmapData d =
-        bm.LockBits({0, 0, bm.Width(), bm.Height()}, ImageLockMode::ReadOnly, format);
-    const int rowBytes = d.Width * BytesPerPixel(format);
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < d.Height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + std::ptrdiff_t{y} * d.Stride;
-        out.insert(out.end(), row, row + rowBytes);
-    }
-    bm.UnlockBits(d);
-    return out;
 }
 
 // A bitmap whose bytes differ from pixel to pixel and channel to channel.

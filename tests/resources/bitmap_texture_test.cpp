@@ -15,7 +15,7 @@ namespace {
 using PF = PixelFormat;
 using testing::BoundTexture;
 using testing::Numbered;
-using testing::Packed;
+using testing::Pixels;
 using testing::Texels;
 
 class BitmapTexture : public testing::HeadlessTest {};
@@ -34,7 +34,7 @@ TEST_F(BitmapTexture, RedTopLeftPixelBecomesTexelZeroWithoutFlip) {
     EXPECT_EQ(std::vector<std::uint8_t>(texels.begin(), texels.begin() + 4),
               (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
     // Every row in memory order: the top row is texture row 0.
-    EXPECT_EQ(texels, Packed(bm, PF::Format32bppArgb));
+    EXPECT_EQ(texels, Pixels(bm, PF::Format32bppArgb));
     GLint internal = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
     EXPECT_EQ(internal, GL_RGBA);
@@ -46,7 +46,7 @@ TEST_F(BitmapTexture, EveryFourByteFormatUploadsItsBytesAsTheyAre) {
         BoundTexture();
         Bitmap bm = Numbered(5, 4, format);
         KIVO::TexImage2D(bm);
-        EXPECT_EQ(Texels(), Packed(bm, format));
+        EXPECT_EQ(Texels(), Pixels(bm, format));
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(BitmapTexture, TwentyFourBitBitmapGivesTheTexelsOfItsThirtyTwoBitTwin) {
         SCOPED_TRACE(width);
         Bitmap rgb = Numbered(width, 3, PF::Format24bppRgb, width);
         Bitmap twin(width, 3, PF::Format32bppArgb);
-        const std::vector<std::uint8_t> opaque = Packed(rgb, PF::Format32bppArgb);
+        const std::vector<std::uint8_t> opaque = Pixels(rgb, PF::Format32bppArgb);
         BitmapData d =
             twin.LockBits({0, 0, width, 3}, ImageLockMode::WriteOnly, PF::Format32bppArgb);
         std::memcpy(d.Scan0, opaque.data(), opaque.size());
@@ -83,7 +83,7 @@ TEST_F(BitmapTexture, SubImageReplacesExactlyItsRegion) {
         SCOPED_TRACE(static_cast<int>(format));
         KIVO::TexImage2D(base);
         Bitmap patch = Numbered(3, 2, format, 7);
-        const std::vector<std::uint8_t> patchTexels = Packed(patch, PF::Format32bppArgb);
+        const std::vector<std::uint8_t> patchTexels = Pixels(patch, PF::Format32bppArgb);
         KIVO::TexSubImage2D(4, 3, patch);
         EXPECT_FALSE(patch.IsLocked());
 
@@ -136,7 +136,7 @@ TEST_F(BitmapTexture, LockedBitmapIsRefusedAndNothingIsUploaded) {
     bm.UnlockBits(held);
     KIVO::TexImage2D(bm);
     EXPECT_FALSE(bm.IsLocked());
-    EXPECT_EQ(Texels(), Packed(bm, PF::Format32bppArgb));
+    EXPECT_EQ(Texels(), Pixels(bm, PF::Format32bppArgb));
 }
 
 // A caller's pixel-store settings and a bound pixel buffer would make OpenGL
@@ -151,8 +151,8 @@ TEST_F(BitmapTexture, UploadIgnoresAndKeepsTheCallersUnpackState) {
     Bitmap patch = Numbered(1, 2, PF::Format24bppRgb, 9);
     KIVO::TexSubImage2D(1, 1, patch);
 
-    std::vector<std::uint8_t> want = Packed(bm, PF::Format32bppArgb);
-    const std::vector<std::uint8_t> p = Packed(patch, PF::Format32bppArgb);
+    std::vector<std::uint8_t> want = Pixels(bm, PF::Format32bppArgb);
+    const std::vector<std::uint8_t> p = Pixels(patch, PF::Format32bppArgb);
     std::copy(p.begin(), p.begin() + 4, want.begin() + (1 * 5 + 1) * 4);
     std::copy(p.begin() + 4, p.end(), want.begin() + (2 * 5 + 1) * 4);
     EXPECT_EQ(Texels(), want);

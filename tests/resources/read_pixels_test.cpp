@@ -14,7 +14,7 @@ namespace kivo {
 namespace {
 
 using PF = PixelFormat;
-using testing::Packed;
+using testing::Pixels;
 
 class ReadPixels : public testing::HeadlessTest {};
 
@@ -45,11 +45,11 @@ TEST_F(ReadPixels, GivesTheClearColourTopRowFirst) {
     EXPECT_EQ(green.Width(), 64);
     EXPECT_EQ(green.Height(), 64);
     EXPECT_FALSE(green.IsLocked());
-    EXPECT_EQ(Packed(green, PF::Format32bppArgb), Repeat({0, 255, 0, 255}, 64 * 64));
+    EXPECT_EQ(Pixels(green, PF::Format32bppArgb), Repeat({0, 255, 0, 255}, 64 * 64));
 
     ClearBlueOverRed();
     Bitmap shot = KIVO::ReadPixels(0, 0, 64, 64);
-    const std::vector<std::uint8_t> px = Packed(shot, PF::Format32bppArgb);
+    const std::vector<std::uint8_t> px = Pixels(shot, PF::Format32bppArgb);
     const std::vector<std::uint8_t> blueRows = Repeat({255, 0, 0, 255}, 64 * 48);
     const std::vector<std::uint8_t> redRows = Repeat({0, 0, 255, 255}, 64 * 16);
     EXPECT_EQ(std::vector<std::uint8_t>(px.begin(), px.begin() + blueRows.size()), blueRows);
@@ -62,7 +62,7 @@ TEST_F(ReadPixels, ReadsTheRegionItIsGiven) {
     Bitmap region = KIVO::ReadPixels(5, 13, 7, 6);
     EXPECT_EQ(region.Width(), 7);
     EXPECT_EQ(region.Height(), 6);
-    const std::vector<std::uint8_t> px = Packed(region, PF::Format32bppArgb);
+    const std::vector<std::uint8_t> px = Pixels(region, PF::Format32bppArgb);
     std::vector<std::uint8_t> want = Repeat({255, 0, 0, 255}, 7 * 3);
     const std::vector<std::uint8_t> red = Repeat({0, 0, 255, 255}, 7 * 3);
     want.insert(want.end(), red.begin(), red.end());
@@ -83,7 +83,7 @@ TEST_F(ReadPixels, IgnoresAndKeepsTheCallersPackState) {
     std::vector<std::uint8_t> want = Repeat({255, 0, 0, 255}, 3 * 2);
     const std::vector<std::uint8_t> red = Repeat({0, 0, 255, 255}, 3 * 2);
     want.insert(want.end(), red.begin(), red.end());
-    EXPECT_EQ(Packed(shot, PF::Format32bppArgb), want);
+    EXPECT_EQ(Pixels(shot, PF::Format32bppArgb), want);
     testing::ExpectCallersPixelStore(false, pack);
 }
 
@@ -95,7 +95,7 @@ TEST_F(ReadPixels, ScreenshotSurvivesAPngRoundTrip) {
     shot.Save(path);
     Bitmap loaded = Bitmap::FromFile(path);
     std::filesystem::remove(path);
-    EXPECT_EQ(Packed(loaded, PF::Format32bppArgb), Packed(shot, PF::Format32bppArgb));
+    EXPECT_EQ(Pixels(loaded, PF::Format32bppArgb), Pixels(shot, PF::Format32bppArgb));
 }
 
 TEST_F(ReadPixels, WithNoContextCurrentIsALogicErrorNotZeros) {

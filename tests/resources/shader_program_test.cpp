@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,18 @@ constexpr const char* badFrag = "#version 120\nvoid main() { gl_FragColor = 1.0 
 // "vertえらー[" / "fragえらー[" spelled as UTF-8 bytes.
 const std::string vertPrefix = "vert\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 const std::string fragPrefix = "frag\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
+const std::string linkPrefix = "link\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
+
+// The info log of a program, read directly.
+std::string ProgramLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
+    return log;
+}
 
 class ShaderProgram : public testing::HeadlessTest {
 protected:
@@ -134,6 +147,10 @@ TEST_F(ShaderProgram, LinkProgramPrintsOneLinePerFailedStage) {
         }
         ::testing::internal::CaptureStdout();
         const std::uint32_t program = KIVO::CreateLinkProgram(c.vert, c.frag);
+        // A program that then fails to link adds its own line.
+        if (LinkStatus(program) == GL_FALSE) {
+            want += linkPrefix + ProgramLog(program) + "]\n";
+        }
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), want);
         // Linked all the same: a program without a vertex or fragment stage may
         // even link; OpenGL decides, and the name comes back either way.
@@ -143,6 +160,29 @@ TEST_F(ShaderProgram, LinkProgramPrintsOneLinePerFailedStage) {
         glDeleteProgram(program);
     }
     ExpectOnlyFlaggedShaders(0);
+}
+
+TEST_F(ShaderProgram, AProgramThatFailsToLinkPrintsItsLogAfterTheStages) {
+    // Both stages compile; their interfaces disagree, so the link fails.
+    const char* vert = "#version 120\nvarying vec3 v;\n"
+                       "void main() { v = vec3(0.0); gl_Position = vec4(0.0); }\n";
+    const char* frag = "#version 120\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n";
+    ::testing::internal::CaptureStdout();
+    const std::uint32_t program = KIVO::CreateLinkProgram(vert, frag);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(LinkStatus(program), GL_FALSE);
+    EXPECT_FALSE(ProgramLog(program).empty());
+    EXPECT_EQ(printed, linkPrefix + ProgramLog(program) + "]\n");
+    EXPECT_EQ(GL::GetProgramInfoLog(program), ProgramLog(program));
+    EXPECT_TRUE(glIsProgram(program)); // still returned
+    glDeleteProgram(program);
+
+    // A program that links prints nothing.
+    ::testing::internal::CaptureStdout();
+    const std::uint32_t good = KIVO::CreateLinkProgram(goodVert, goodFrag);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(LinkStatus(good), GL_TRUE);
+    EXPECT_EQ(GL::GetProgramInfoLog(good), ProgramLog(good));
 }
 
 // A driver that fails a stage without a log cannot be had from Mesa, so the

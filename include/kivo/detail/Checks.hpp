@@ -17,6 +17,10 @@ namespace kivo::detail {
 // entry-point field at `field` (its name is the OpenGL function's).
 [[noreturn, gnu::cold]] void ThrowMissingField(const void* field, const char* operation);
 
+// Throws kivo::MissingEntryPoint(operation, function), for an operation
+// outside GL that needs one of GL's entry points.
+[[noreturn, gnu::cold]] void ThrowMissingEntryPoint(const char* operation, const char* function);
+
 // Throws std::length_error: "<operation>(): the array holds <given> elements, <needed> needed".
 [[noreturn, gnu::cold]] void ThrowTooShort(const char* operation, std::size_t needed,
                                            std::size_t given);
@@ -28,9 +32,19 @@ namespace kivo::detail {
 [[noreturn, gnu::cold]] void ThrowNegative(const char* operation, const char* what,
                                            std::int64_t value);
 
+// Throws std::invalid_argument: "<operation>(): the name holds no zero byte to end it".
+[[noreturn, gnu::cold]] void ThrowUnterminatedName(const char* operation);
+
+// Throws std::out_of_range: "<operation>(): <array>[<index>] is outside an array
+// of <size> elements".
+[[noreturn, gnu::cold]] void ThrowOutside(const char* operation, const char* array,
+                                          std::int64_t index, std::size_t size);
+
 // The entry in `field` (one of GL's entry-point fields), or a MissingEntryPoint
-// throw when it is null. `operation` is the calling operation's own name
-// (__func__), so neither name is written at the call.
+// throw when it is null. The one exception to the naming above: `operation` is
+// the calling GL operation's own name (__func__) and the message says
+// "GL::<operation>()", so neither name is written at the call (the same holds
+// for the generated commands, src/gl/CommandTable.hpp).
 template <class F>
 [[gnu::always_inline]] inline F Entry(const F& field, const char* operation) {
     const F f = field;

@@ -1,0 +1,36 @@
+// The context options of a window system that has none: only the defaults,
+// which are the plain operations.
+#include "context/LastError.hpp"
+#include "context/WindowSystem.hpp"
+
+namespace kivo::detail {
+
+namespace {
+
+bool Plain(const ContextOptions& options) {
+    if (options == ContextOptions{}) {
+        return true;
+    }
+    ReportFailure("this window system takes no context options");
+    return false;
+}
+
+} // namespace
+
+std::int32_t WindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
+                                                 const PixelFormatDescriptor& request,
+                                                 const ContextOptions& options) {
+    return Plain(options) ? ChoosePixelFormat(hdc, request) : 0;
+}
+
+bool WindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                                      const PixelFormatDescriptor& request,
+                                      const ContextOptions& options) {
+    return Plain(options) && SetPixelFormat(hdc, format, request);
+}
+
+std::intptr_t WindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
+    return Plain(options) ? CreateContext(hdc) : 0;
+}
+
+} // namespace kivo::detail
