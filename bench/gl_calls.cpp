@@ -11,6 +11,9 @@
 #include <new>
 #include <vector>
 
+#include "gl/CommandIndex.hpp"
+#include "gl/CommandTable.hpp"
+#include "gl/LinkedFunctions.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "kivo/Window.hpp"
@@ -134,6 +137,51 @@ void Uniform4fv_Wrapper(benchmark::State& state) {
     }
 }
 KIVO_BENCH(Uniform4fv_Wrapper);
+
+// Generated C forms, defined in the library: one through the complete table,
+// one linked by name (OpenGL 1.1), each against a direct call of the same
+// function.
+void Uniform1f_Direct(benchmark::State& state) {
+    AllocationCount count(state);
+    const auto direct = reinterpret_cast<kivo::registry::glUniform1f>(
+        kivo::detail::gCommandTable[kivo::detail::command::glUniform1f]);
+    for (auto _ : state) {
+        direct(-1, 1.0f);
+    }
+}
+KIVO_BENCH(Uniform1f_Direct);
+
+void Uniform1f_Wrapper(benchmark::State& state) {
+    AllocationCount count(state);
+    for (auto _ : state) {
+        GL::Uniform1f(-1, 1.0f);
+    }
+}
+KIVO_BENCH(Uniform1f_Wrapper);
+
+void GetError_Direct(benchmark::State& state) {
+    AllocationCount count(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kivo::detail::gl11::glGetError());
+    }
+}
+KIVO_BENCH(GetError_Direct);
+
+void GetError_Wrapper(benchmark::State& state) {
+    AllocationCount count(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GL::GetError());
+    }
+}
+KIVO_BENCH(GetError_Wrapper);
+
+// Filling the 36 fields and the complete table for the current context.
+void GetProcAddress_Fill(benchmark::State& state) {
+    for (auto _ : state) {
+        GL::GetProcAddress();
+    }
+}
+BENCHMARK(GetProcAddress_Fill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::uint32_t MakeProgram() {
     return kivo::KIVO::CreateLinkProgram(

@@ -17,7 +17,7 @@ packages_for() {
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3 $(library_packages)" ;;
     test) echo "libgtest-dev googletest xvfb xauth doxygen" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
-    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libglfw3-dev libpng-dev" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;

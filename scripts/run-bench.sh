@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs every benchmark program of a build directory (BUILD/bench/bench_*), each
-# printing its own table; extra arguments go to every program.
+# printing its own table; extra arguments go to every program. The matrix
+# programs run through scripts/bench-matrix.py, which writes their tables into
+# README.md.
 # Usage: scripts/run-bench.sh BUILD_DIR [benchmark flags...]
 set -eu
 build=${1:-build-bench}
@@ -9,10 +11,17 @@ status=0
 found=0
 for program in "$build"/bench/bench_*; do
     [ -x "$program" ] || continue
+    case "${program##*/}" in bench_matrix*) continue ;; esac
     found=1
     echo "== ${program##*/}"
     "$program" "$@" || status=1
 done
+if [ -x "$build/bench/bench_matrix" ]; then
+    found=1
+    echo "== bench_matrix, bench_matrix_native"
+    python3 "$(dirname "$0")/bench-matrix.py" "$build" --readme "$(dirname "$0")/../README.md" ||
+        status=1
+fi
 if [ "$found" -eq 0 ]; then
     echo "run-bench.sh: no benchmark programs in $build/bench" >&2
     exit 1

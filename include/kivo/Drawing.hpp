@@ -110,10 +110,11 @@ public:
     // conversion; grey, palette and tRNS expanded; 16-bit samples rounded to 8
     // bits, (v * 255 + 32895) >> 16; alpha straight. Images with an alpha
     // channel or tRNS become Format32bppArgb, the others Format24bppRgb.
-    // Only a regular file within limits.MaxFileBytes is read (its signature
-    // first, then the rest); anything else, a file that is not PNG, corrupt or
-    // truncated, image data too short for the declared size, a size above
-    // `limits` or memory running out is a std::runtime_error naming the file.
+    // Only a regular file within limits.MaxFileBytes is read: its signature
+    // first, then its chunks up to IEND. Anything else, a file that is not
+    // PNG, corrupt or truncated, image data too short for the declared size,
+    // a size above `limits` or memory running out is a std::runtime_error
+    // naming the file.
     // Allocates the file's bytes and the pixels (committed as rows decode).
     static Bitmap FromFile(std::string_view path, const BitmapLimits& limits = {});
     template <PathLike P>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <concepts>
-#include <ranges>
+#include <span> // the range concepts and std::ranges::data/size, without all of <ranges>
 #include <type_traits>
 
 namespace kivo {

@@ -592,22 +592,45 @@ bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
                    *record, trap);
 }
 
-ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
-    if (name == nullptr || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE ||
-        eglGetCurrentContext() == EGL_NO_CONTEXT) {
-        return nullptr;
-    }
+namespace {
+
+// The lookup of `name` for a context with `features` (current on this thread).
+// eglGetProcAddress answers any name with a stub, so only commands of the
+// registry are answered, and only when the context offers them.
+ProcAddress LookUpOffered(const char* name, const ContextFeatures& features) {
     const std::string_view wanted(name);
     if (wanted == "wglSwapIntervalEXT") {
         return reinterpret_cast<ProcAddress>(&SwapIntervalOfCurrentDisplay);
     }
-    // eglGetProcAddress answers any name with a stub, so only commands of the
-    // registry are answered, and only when the context offers them.
     const std::size_t command = FindCommand(wanted);
-    if (command == CommandCount() || !Offers(CurrentFeatures(), CommandAt(command))) {
+    if (command == CommandCount() || !Offers(features, CommandAt(command))) {
         return nullptr;
     }
     return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
+}
+
+bool ContextIsCurrent() {
+    return eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+} // namespace
+
+ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
+    if (name == nullptr || !ContextIsCurrent()) {
+        return nullptr;
+    }
+    return LookUpOffered(name, CurrentFeatures());
+}
+
+void EglWindowSystem::GetProcAddresses(const char* const* names, std::size_t count,
+                                       ProcAddress* out) {
+    // One check of the current context and its features for all the names.
+    const bool current = ContextIsCurrent();
+    const ContextFeatures* features = current ? &CurrentFeatures() : nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = features != nullptr && names[i] != nullptr ? LookUpOffered(names[i], *features)
+                                                            : nullptr;
+    }
 }
 
 // ---- Lifetime ----------------------------------------------------------------------

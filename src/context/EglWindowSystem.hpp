@@ -54,6 +54,7 @@ public:
                             const PixelFormatDescriptor& request,
                             const ContextOptions& options) override;
     std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options) override;
+    void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
 
     // What the tests and reports look at.
     std::size_t LiveDeviceContexts() const;

@@ -26,24 +26,31 @@ void Store(T& entry, T value) noexcept {
     }
 }
 
-// The places of the 36 fields' functions in the complete table, and for each
-// place whether a field holds it (those are not looked up twice).
+// The places of the 36 fields' functions in the complete table, and every
+// other place with its name (the fields' functions are not looked up twice).
 struct FieldPlaces {
     std::array<std::size_t, 36> index{};
-    std::vector<bool> isField;
+    std::vector<std::size_t> others; // every other place, in table order
+    std::vector<const char*> names;  // their command names
 };
 
 const FieldPlaces& Places() {
     static const FieldPlaces places = [] {
         FieldPlaces p;
-        p.isField.assign(detail::CommandCount(), false);
+        std::vector<bool> isField(detail::CommandCount(), false);
         std::size_t at = 0;
 #define KIVO_DETAIL_PLACE(name, result, params, core, extensions)                                  \
     p.index[at++] = detail::command::name;
         KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PLACE)
 #undef KIVO_DETAIL_PLACE
         for (const std::size_t i : p.index) {
-            p.isField[i] = true;
+            isField[i] = true;
+        }
+        for (std::size_t i = 0; i < detail::CommandCount(); ++i) {
+            if (!isField[i]) {
+                p.others.push_back(i);
+                p.names.push_back(detail::CommandAt(i).name.data());
+            }
         }
         return p;
     }();
@@ -63,11 +70,10 @@ void GL::GetProcAddress() {
 
     // Then every other command of the registry, in the table's order.
     const FieldPlaces& places = Places();
-    for (std::size_t i = 0; i < detail::CommandCount(); ++i) {
-        if (!places.isField[i]) {
-            Store(detail::gCommandTable[i],
-                  system.GetProcAddress(detail::CommandAt(i).name.data()));
-        }
+    std::vector<detail::ProcAddress> found(places.names.size());
+    system.GetProcAddresses(places.names.data(), places.names.size(), found.data());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Store(detail::gCommandTable[places.others[i]], found[i]);
     }
     std::size_t at = 0;
 #define KIVO_DETAIL_COPY(name, result, params, core, extensions)                                   \

@@ -2,6 +2,7 @@
 // hook through which tests replace the real (EGL) window system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "context/PixelFormat.hpp"
@@ -75,6 +76,11 @@ public:
                                     const PixelFormatDescriptor& request,
                                     const ContextOptions& options);
     virtual std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options);
+
+    // ---- Many lookups at once (the complete command table) ----
+    // out[i] = GetProcAddress(names[i]) for each of the `count` names; a window
+    // system may answer them with less work than one call each.
+    virtual void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out);
 };
 
 // The window system in use: the platform's one unless a test installed another.

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing/BitmapSize.hpp"
-#include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
+#include "drawing/PngFileBytes.hpp"
 #include "kivo/Drawing.hpp"
 
 namespace kivo {
@@ -80,7 +79,7 @@ std::size_t ReadInto(int fd, std::uint8_t* to, std::size_t size, std::size_t don
     return done;
 }
 
-// The bytes of a regular PNG file within the limit, read after its signature checks out.
+// The bytes of a regular PNG file (see ReadPngFileBytes).
 std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits) {
     const File file(path);
     if (file.fd() < 0) {
@@ -93,26 +92,9 @@ std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimit
     if (!S_ISREG(info.st_mode)) {
         Fail(path, std::string("cannot be read as an image: it is ") + KindOf(info.st_mode));
     }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    const std::uint64_t limit = detail::FileSizeLimit(limits);
-    if (size > limit) {
-        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
-                       std::to_string(limit) + " bytes");
-    }
-    std::uint8_t signature[sizeof detail::kPngSignature];
-    const std::size_t head = ReadInto(file.fd(), signature, sizeof signature, 0, path);
-    if (!detail::HasPngSignature({signature, head})) {
-        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
-    }
-    std::copy(signature, signature + head, bytes.begin());
-    bytes.resize(ReadInto(file.fd(), bytes.data(), bytes.size(), head, path));
-    return bytes;
+    return detail::ReadPngFileBytes(
+        path, static_cast<std::uint64_t>(info.st_size), limits,
+        [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.fd(), to, n, 0, path); });
 }
 
 } // namespace

@@ -36,6 +36,10 @@ std::uint64_t FileSizeLimit(const BitmapLimits& limits) noexcept {
     const auto height = static_cast<std::uint64_t>(std::max(limits.MaxHeight, 0));
     // Every bitmap pixel takes at least 3 bytes.
     const std::uint64_t pixels = std::min(width * height, limits.MaxBytes / 3);
+    // Limits this large allow any file.
+    if (pixels > (std::uint64_t{1} << 58)) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
     const std::uint64_t scanlines = pixels * 8 + height;
     // A stored block adds 5 bytes per 65535; the zlib header and checksum 6.
     const std::uint64_t stored = scanlines + 5 * (scanlines / 65535 + 1) + 6;

@@ -81,6 +81,21 @@ std::string ReadHeader(const std::uint8_t* data, std::uint32_t length, PngHeader
 
 } // namespace
 
+std::string ChunkFitProblem(const std::uint8_t* chunk, std::uint64_t pos, std::uint64_t size) {
+    const std::uint32_t length = BigEndian32(chunk);
+    const std::string where = " chunk at byte " + std::to_string(pos);
+    if (length > kMaxLength) {
+        return "corrupt PNG data: the " + ChunkName(chunk + 4) + where +
+               " declares an invalid length of " + std::to_string(length) + " bytes";
+    }
+    const std::uint64_t follow = size - pos - kChunkOverhead;
+    if (length > follow) {
+        return "truncated PNG data: the " + ChunkName(chunk + 4) + where + " declares " +
+               std::to_string(length) + " bytes, but only " + std::to_string(follow) + " follow";
+    }
+    return {};
+}
+
 std::uint32_t PngHeader::Channels() const noexcept {
     switch (colour) {
     case PngColour::Rgb:
@@ -121,14 +136,8 @@ std::string ReadPngLayout(std::span<const std::uint8_t> bytes, PngLayout& layout
         const std::uint8_t* type = chunk + 4;
         const std::uint8_t* data = chunk + 8;
         const std::string where = " chunk at byte " + std::to_string(pos);
-        if (length > kMaxLength) {
-            return "corrupt PNG data: the " + ChunkName(type) + where +
-                   " declares an invalid length of " + std::to_string(length) + " bytes";
-        }
-        if (length > remaining - kChunkOverhead) {
-            return "truncated PNG data: the " + ChunkName(type) + where + " declares " +
-                   std::to_string(length) + " bytes, but only " +
-                   std::to_string(remaining - kChunkOverhead) + " follow";
+        if (std::string problem = ChunkFitProblem(chunk, pos, bytes.size()); !problem.empty()) {
+            return problem;
         }
         pos += kChunkOverhead + length;
 
@@ -164,6 +173,9 @@ std::string ReadPngLayout(std::span<const std::uint8_t> bytes, PngLayout& layout
         }
         if (Is(type, "IEND")) {
             break;
+        }
+        if (Is(type, "IHDR")) {
+            return "corrupt PNG data: a second IHDR" + where;
         }
         if (Is(type, "PLTE")) {
             if (length == 0 || length % 3 != 0 || length > 3 * 256) {

@@ -39,6 +39,11 @@ struct PngLayout {
 // True when `bytes` start with the PNG signature.
 bool HasPngSignature(std::span<const std::uint8_t> bytes) noexcept;
 
+// Empty when the chunk starting at byte `pos` of PNG data `size` bytes long
+// fits inside it (`chunk` points to at least its 12 bytes of length, type and
+// CRC room); otherwise the sentence naming it. `size` is at least pos + 12.
+std::string ChunkFitProblem(const std::uint8_t* chunk, std::uint64_t pos, std::uint64_t size);
+
 // Reads the chunks of whole PNG bytes (signature first) into `layout`. Empty
 // on success; otherwise a sentence saying what is wrong: not a PNG file, a
 // chunk reaching past the end, no IEND, a CRC or length error in a critical

@@ -19,8 +19,8 @@ std::uint32_t Sample16(const std::uint8_t* p) noexcept {
 }
 
 // Sample k of a row of `depth`-bit samples (depth 1, 2 or 4), packed from the high bit.
-std::uint32_t SmallSample(const std::uint8_t* row, std::uint32_t k, std::uint32_t depth) noexcept {
-    const std::uint32_t bit = k * depth;
+std::uint32_t SmallSample(const std::uint8_t* row, std::size_t k, std::uint32_t depth) noexcept {
+    const std::size_t bit = k * depth;
     return (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
 }
 
@@ -35,9 +35,9 @@ void Put(std::uint8_t* d, std::uint32_t b, std::uint32_t g, std::uint32_t r, std
 }
 
 // The two layouts that need no expansion, one pixel after the other.
-void RgbaToBgraFrom(const std::uint8_t* src, std::uint32_t first, std::uint32_t count,
+void RgbaToBgraFrom(const std::uint8_t* src, std::size_t first, std::uint32_t count,
                     std::uint8_t* dst) noexcept {
-    for (std::uint32_t i = first; i < count; ++i) {
+    for (std::size_t i = first; i < count; ++i) {
         std::uint32_t v;
         std::memcpy(&v, src + 4 * i, 4);
         v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
@@ -49,9 +49,9 @@ void RgbaToBgraPortable(const std::uint8_t* src, std::uint32_t count, std::uint8
     RgbaToBgraFrom(src, 0, count, dst);
 }
 
-void RgbToBgrFrom(const std::uint8_t* src, std::uint32_t first, std::uint32_t count,
+void RgbToBgrFrom(const std::uint8_t* src, std::size_t first, std::uint32_t count,
                   std::uint8_t* dst) noexcept {
-    for (std::uint32_t i = first; i < count; ++i) {
+    for (std::size_t i = first; i < count; ++i) {
         dst[3 * i] = src[3 * i + 2];
         dst[3 * i + 1] = src[3 * i + 1];
         dst[3 * i + 2] = src[3 * i];
@@ -74,13 +74,13 @@ __attribute__((target("ssse3"))) void RgbToBgrSsse3(const std::uint8_t* src, std
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(x, swap));
     }
-    RgbToBgrFrom(src, static_cast<std::uint32_t>(i / 3), count, dst);
+    RgbToBgrFrom(src, i / 3, count, dst);
 }
 
 __attribute__((target("ssse3"))) void RgbaToBgraSsse3(const std::uint8_t* src, std::uint32_t count,
                                                       std::uint8_t* dst) noexcept {
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    std::uint32_t i = 0;
+    std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_shuffle_epi8(x, swap));
@@ -164,7 +164,7 @@ void PngPixelRule::Expand(const std::uint8_t* src, std::uint32_t count, std::uin
     const bool a = alpha_;
     switch (header_.colour) {
     case PngColour::Gray:
-        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+        for (std::size_t i = 0; i < count; ++i, dst += step) {
             std::uint32_t v;
             std::uint32_t out;
             if (depth == 16) {
@@ -180,7 +180,7 @@ void PngPixelRule::Expand(const std::uint8_t* src, std::uint32_t count, std::uin
         }
         return;
     case PngColour::GrayAlpha:
-        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+        for (std::size_t i = 0; i < count; ++i, dst += step) {
             if (depth == 16) {
                 const std::uint32_t g = To8(Sample16(src + 4 * i));
                 Put(dst, g, g, g, To8(Sample16(src + 4 * i + 2)), true);
@@ -194,7 +194,7 @@ void PngPixelRule::Expand(const std::uint8_t* src, std::uint32_t count, std::uin
             RgbToBgr(src, count, dst);
             return;
         }
-        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+        for (std::size_t i = 0; i < count; ++i, dst += step) {
             if (depth == 16) {
                 const std::uint8_t* p = src + 6 * i;
                 const std::uint32_t r = Sample16(p);
@@ -215,7 +215,7 @@ void PngPixelRule::Expand(const std::uint8_t* src, std::uint32_t count, std::uin
             RgbaToBgra(src, count, dst);
             return;
         }
-        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+        for (std::size_t i = 0; i < count; ++i, dst += step) {
             if (depth == 16) {
                 const std::uint8_t* p = src + 8 * i;
                 Put(dst, To8(Sample16(p + 4)), To8(Sample16(p + 2)), To8(Sample16(p)),
@@ -227,9 +227,9 @@ void PngPixelRule::Expand(const std::uint8_t* src, std::uint32_t count, std::uin
         }
         return;
     case PngColour::Palette:
-        for (std::uint32_t i = 0; i < count; ++i, dst += step) {
+        for (std::size_t i = 0; i < count; ++i, dst += step) {
             const std::uint32_t index = depth == 8 ? src[i] : SmallSample(src, i, depth);
-            const std::uint8_t* e = palette_.data() + 4 * index;
+            const std::uint8_t* e = palette_.data() + std::size_t{4} * index;
             Put(dst, e[0], e[1], e[2], e[3], a);
         }
         return;

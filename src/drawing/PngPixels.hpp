@@ -38,8 +38,8 @@ private:
     PngHeader header_;
     bool alpha_ = false;
     bool hasTrns_ = false;
-    std::array<std::uint16_t, 3> trns_{};         // grey in [0], or red, green, blue
-    std::array<std::uint8_t, 4 * 256> palette_{}; // blue, green, red, alpha per index
+    std::array<std::uint16_t, 3> trns_{};                      // grey in [0], or red, green, blue
+    std::array<std::uint8_t, std::size_t{4} * 256> palette_{}; // blue, green, red, alpha per index
 };
 
 } // namespace kivo::detail

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing/BitmapSize.hpp"
-#include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
+#include "drawing/PngFileBytes.hpp"
 #include "kivo/Drawing.hpp"
 
 namespace kivo {
@@ -72,7 +71,7 @@ std::size_t ReadInto(HANDLE file, std::uint8_t* to, std::size_t size, std::size_
     return done;
 }
 
-// The bytes of a regular PNG file within the limit, read after its signature checks out.
+// The bytes of a regular PNG file (see ReadPngFileBytes).
 std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -89,26 +88,9 @@ std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimit
     if (GetFileSizeEx(file.handle(), &length) == FALSE) {
         Fail(path, LastErrorText());
     }
-    const auto size = static_cast<std::uint64_t>(length.QuadPart);
-    const std::uint64_t limit = detail::FileSizeLimit(limits);
-    if (size > limit) {
-        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
-                       std::to_string(limit) + " bytes");
-    }
-    std::uint8_t signature[sizeof detail::kPngSignature];
-    const std::size_t head = ReadInto(file.handle(), signature, sizeof signature, 0, path);
-    if (!detail::HasPngSignature({signature, head})) {
-        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
-    }
-    std::copy(signature, signature + head, bytes.begin());
-    bytes.resize(ReadInto(file.handle(), bytes.data(), bytes.size(), head, path));
-    return bytes;
+    return detail::ReadPngFileBytes(
+        path, static_cast<std::uint64_t>(length.QuadPart), limits,
+        [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.handle(), to, n, 0, path); });
 }
 
 } // namespace

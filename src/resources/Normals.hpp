@@ -33,7 +33,8 @@ void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::s
 
 // One part of a mesh split over threads: the fastest loop over the triangles
 // of `ind` (a stretch of the whole index array, every index valid), storing
-// the normal of vertex k only where owner[k] == part.
+// the normal of vertex k only where owner[k] == part (the last part that uses
+// vertex k).
 struct OwnedVertices {
     const std::uint8_t* owner;
     std::uint8_t part;

@@ -45,6 +45,24 @@ WorkerPool::~WorkerPool() {
     }
 }
 
+namespace {
+
+// Spins up to `rounds` times until done() holds; whether it did.
+template <class Done>
+bool SpinUntil(int rounds, const Done& done) {
+    for (int i = 0; i < rounds; ++i) {
+        if (done()) {
+            return true;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return done();
+}
+
+} // namespace
+
 bool WorkerPool::TryRun(Call call, const void* context, std::size_t phases) {
     const std::unique_lock busy(busy_, std::try_to_lock);
     if (!busy.owns_lock()) {
@@ -56,33 +74,45 @@ bool WorkerPool::TryRun(Call call, const void* context, std::size_t phases) {
             call_ = call;
             context_ = context;
             phase_ = phase;
-            pending_ = workers_.size();
-            ++generation_;
+            pending_.store(workers_.size(), std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_all();
         call(context, phase, 0);
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
+        const auto finished = [this] { return pending_.load(std::memory_order_acquire) == 0; };
+        if (!SpinUntil(kSpins, finished)) {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, finished);
+        }
     }
     return true;
 }
 
 void WorkerPool::Work(std::size_t part) {
     std::size_t seen = 0;
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        const auto woken = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (!SpinUntil(kSpins, woken)) {
+            lock.lock();
+            wake_.wait(lock, [&] { return stopping_ || woken(); });
+            if (stopping_) {
+                return;
+            }
+        } else {
+            lock.lock();
+        }
         if (stopping_) {
             return;
         }
-        seen = generation_;
+        seen = generation_.load(std::memory_order_relaxed);
         const Call call = call_;
         const void* context = context_;
         const std::size_t phase = phase_;
         lock.unlock();
         call(context, phase, part);
-        lock.lock();
-        if (--pending_ == 0) {
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const std::lock_guard done(mutex_);
             done_.notify_one();
         }
     }

@@ -2,6 +2,7 @@
 // first call that wants them, and kept until the process ends.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -43,12 +44,17 @@ private:
     bool TryRun(Call call, const void* context, std::size_t phases);
     void Work(std::size_t part);
 
+    // Waiting threads spin this many rounds on the atomics below before they
+    // block: the phases of one job follow each other within microseconds.
+    static constexpr int kSpins = 1 << 14;
+
     std::mutex busy_; // held by the thread whose job runs
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     Call call_ = nullptr;
     const void* context_ = nullptr;
-    std::size_t phase_ = 0, generation_ = 0, pending_ = 0;
+    std::size_t phase_ = 0;
+    std::atomic<std::size_t> generation_{0}, pending_{0}; // written under mutex_ or atomically
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

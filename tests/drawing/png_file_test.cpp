@@ -86,9 +86,9 @@ protected:
                   static_cast<std::streamsize>(bytes.size()));
     }
 
-    // A file of `size` bytes that holds only zeros and takes no disk space.
+    // Makes the file `size` bytes long, zeros beyond what it held, taking no disk space.
     void Sparse(const std::string& path, off_t size) const {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, size), 0);
         ::close(fd);
@@ -185,6 +185,32 @@ TEST_F(PngFileInput, PixelMemoryIsCommittedOnlyAsRowsDecode) {
     // for this bitmap's 1 GiB); committing the pixels would still exceed that.
     const long bound = kAddressSanitizer ? 160 * kMiB : 16 * kMiB;
     EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(path); }, {path, "ends early", "row 1"}), bound);
+}
+
+// Reading stops at the end of IEND: a small image followed by 1 GiB of zeros
+// loads without reading them, and a chunk that claims more than the file holds
+// is refused from its header, naming the true sizes.
+TEST_F(PngFileInput, ReadingStopsAtIendAndAtAChunkPastTheEnd) {
+    const std::string path = File("tail.png");
+    Bitmap(3, 2).Save(path);
+    const auto png = static_cast<off_t>(fs::file_size(path));
+    Sparse(path, png + (off_t{1} << 30)); // the zeros come after IEND
+    const long before = PeakRssBytes();
+    EXPECT_EQ(Bitmap::FromFile(path).Width(), 3);
+    EXPECT_LT(PeakRssBytes() - before, 16 * kMiB);
+
+    // IHDR, then a chunk header that declares 2^31 - 1 bytes of a 1 GiB file.
+    std::vector<std::uint8_t> bytes =
+        PngFile(std::vector<PngChunk>{{"IHDR", IhdrData(1, 1, 8, PngColor::Rgb)}});
+    bytes.insert(bytes.end(), {0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'});
+    const std::string cut = File("cut.png");
+    Write(cut, bytes);
+    Sparse(cut, off_t{1} << 30);
+    const std::string follow = std::to_string((std::uint64_t{1} << 30) - 33 - 12);
+    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(cut); },
+                            {cut, "the IDAT chunk at byte 33 declares 2147483647 bytes, but only " +
+                                      follow + " follow"}),
+              16 * kMiB);
 }
 
 } // namespace

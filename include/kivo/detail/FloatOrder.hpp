@@ -11,11 +11,25 @@
 
 namespace kivo::detail {
 
+// Whether a T fits one vector register of what this file is compiled for.
+template <class T>
+constexpr bool kInRegister = sizeof(T) <= 16
+#if defined(__AVX512F__)
+                             || sizeof(T) <= 64
+#elif defined(__AVX__)
+                             || sizeof(T) <= 32
+#endif
+    ;
+
 template <class T>
 [[gnu::always_inline]] constexpr T Rounded(T value) {
     if (!std::is_constant_evaluated()) {
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-        __asm__("" : "+v"(value));
+        if constexpr (kInRegister<T>) {
+            __asm__("" : "+v"(value));
+        } else {
+            __asm__("" : "+m"(value)); // a vector wider than the target: through memory
+        }
 #elif defined(__aarch64__)
         __asm__("" : "+w"(value));
 #endif

@@ -9,6 +9,7 @@
 // either of them.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "kivo/Numerics.hpp"
@@ -136,49 +137,110 @@ inline void ProductBefore(const Matrix4x4& r, float* src) {
 }
 #endif
 
-#if defined(__AVX__)
-// Two rows at a time in 8-lane vectors (GCC and clang vector types, so no
-// intrinsic header): lanes 0..3 hold row i, lanes 4..7 row i + 1.
+// Wider forms in GCC and clang vector types (so no intrinsic header), for
+// whatever the compiler targets: eight lanes hold two rows (lanes 0..3 row i,
+// 4..7 row i + 1), sixteen lanes all four. Each lane sums its entry exactly
+// as ProductRow does, so the bits are the same. Without AVX the compiler
+// splits these vectors into SSE halves.
 using Float4 [[gnu::vector_size(16)]] = float;
 using Float8 [[gnu::vector_size(32)]] = float;
+using Float16 [[gnu::vector_size(64)]] = float;
 
-// Entry k of both rows, each in its own half.
-template <int K>
-[[gnu::always_inline]] inline Float8 PairEntry(Float8 rows) {
-    return __builtin_shufflevector(rows, rows, K, K, K, K, 4 + K, 4 + K, 4 + K, 4 + K);
+// Entry k of every row held in `rows`, in all lanes of that row.
+template <int K, class V>
+[[gnu::always_inline]] inline V RowsEntry(V rows) {
+    if constexpr (sizeof(V) == sizeof(Float8)) {
+        return __builtin_shufflevector(rows, rows, K, K, K, K, 4 + K, 4 + K, 4 + K, 4 + K);
+    } else {
+        return __builtin_shufflevector(rows, rows, K, K, K, K, 4 + K, 4 + K, 4 + K, 4 + K, 8 + K,
+                                       8 + K, 8 + K, 8 + K, 12 + K, 12 + K, 12 + K, 12 + K);
+    }
 }
 
-[[gnu::always_inline]] inline Float8 Twice(const float* row) {
-    Float4 r;
-    std::memcpy(&r, row, sizeof r);
-    return __builtin_shufflevector(r, r, 0, 1, 2, 3, 0, 1, 2, 3);
+template <int K, class V>
+[[gnu::always_inline]] inline V Quarter(V v) {
+    return __builtin_shufflevector(v, v, 4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3, 4 * K, 4 * K + 1,
+                                   4 * K + 2, 4 * K + 3, 4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3,
+                                   4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3);
 }
 
-// Rows i and i + 1 of a x b, summed as ProductRow does.
-[[gnu::always_inline]] inline Float8 ProductPair(Float8 a, Float8 b1, Float8 b2, Float8 b3,
-                                                 Float8 b4) {
-    Float8 sum = Mul(PairEntry<0>(a), b1);
-    sum = Add(sum, Mul(PairEntry<1>(a), b2));
-    sum = Add(sum, Mul(PairEntry<2>(a), b3));
-    return Add(sum, Mul(PairEntry<3>(a), b4));
+// Row k of b in every group of four lanes, for k = 0..3: broadcast loads
+// for eight lanes; one load of all of b and a shuffle each for sixteen.
+template <class V>
+[[gnu::always_inline]] inline void RowsOfB(const float* b, V (&rows)[4]) {
+    if constexpr (sizeof(V) == sizeof(Float8)) {
+        const auto row = [b](std::size_t k) {
+            const float* r = b + 4 * k;
+            return V{r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]};
+        };
+        rows[0] = row(0);
+        rows[1] = row(1);
+        rows[2] = row(2);
+        rows[3] = row(3);
+    } else {
+        V all;
+        std::memcpy(&all, b, sizeof all);
+        rows[0] = Quarter<0>(all);
+        rows[1] = Quarter<1>(all);
+        rows[2] = Quarter<2>(all);
+        rows[3] = Quarter<3>(all);
+    }
 }
 
-[[gnu::always_inline]] inline void ProductAvx(const float* a, const float* b, float* out) {
-    Float8 a01, a23;
-    std::memcpy(&a01, a, sizeof a01);
-    std::memcpy(&a23, a + 8, sizeof a23);
-    const Float8 b1 = Twice(b), b2 = Twice(b + 4), b3 = Twice(b + 8), b4 = Twice(b + 12);
-    const Float8 r01 = ProductPair(a01, b1, b2, b3, b4), r23 = ProductPair(a23, b1, b2, b3, b4);
-    std::memcpy(out, &r01, sizeof r01);
-    std::memcpy(out + 8, &r23, sizeof r23);
+// The rows of a x b held in `rows` (rows of a in the same lanes).
+template <class V>
+[[gnu::always_inline]] inline V ProductRows(V a, V b1, V b2, V b3, V b4) {
+    V sum = Mul(RowsEntry<0>(a), b1);
+    sum = Add(sum, Mul(RowsEntry<1>(a), b2));
+    sum = Add(sum, Mul(RowsEntry<2>(a), b3));
+    return Add(sum, Mul(RowsEntry<3>(a), b4));
 }
+
+template <class V>
+[[gnu::always_inline]] inline V LoadRows(const float* a) {
+    V v;
+    std::memcpy(&v, a, sizeof v);
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void StoreRows(float* out, V v) {
+    std::memcpy(out, &v, sizeof v);
+}
+
+// a x b, a few rows of it per vector V (Float8: two, Float16: four). All of
+// a and b are read before out is written (out may be either).
+template <class V>
+[[gnu::always_inline]] inline void ProductWide(const float* a, const float* b, float* out) {
+    V bRows[4];
+    RowsOfB(b, bRows);
+    if constexpr (sizeof(V) == sizeof(Float8)) {
+        const V r01 = ProductRows(LoadRows<V>(a), bRows[0], bRows[1], bRows[2], bRows[3]);
+        const V r23 = ProductRows(LoadRows<V>(a + 8), bRows[0], bRows[1], bRows[2], bRows[3]);
+        StoreRows(out, r01);
+        StoreRows(out + 8, r23);
+    } else {
+        StoreRows(out, ProductRows(LoadRows<V>(a), bRows[0], bRows[1], bRows[2], bRows[3]));
+    }
+}
+
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__AVX__)
+// The product chosen when the library loads (src/matrix/WideProduct.cpp):
+// four rows at a time where the processor has AVX-512, two with AVX, else
+// ProductSse. Out of line, for callers built without AVX.
+#define KIVO_RUN_TIME_PRODUCT 1
+void ProductChosen(const float* a, const float* b, float* out);
 #endif
 
 // The product the library uses for two arrays: the widest form the compiler
-// targets.
+// targets, or, built for plain x86-64, the one chosen at run time.
 [[gnu::always_inline]] inline void Product(const float* a, const float* b, float* out) {
-#if defined(__AVX__)
-    ProductAvx(a, b, out);
+#if defined(__AVX512F__)
+    ProductWide<Float16>(a, b, out);
+#elif defined(__AVX__)
+    ProductWide<Float8>(a, b, out);
+#elif defined(KIVO_RUN_TIME_PRODUCT)
+    ProductChosen(a, b, out);
 #elif defined(__SSE2__)
     ProductSse(a, b, out);
 #else

@@ -1,5 +1,5 @@
-// The context options of a window system that has none: only the defaults,
-// which are the plain operations.
+// What a window system does unless it does better: the context options of one
+// that has none (only the defaults, as the plain operations) and lookups one by one.
 #include "context/LastError.hpp"
 #include "context/WindowSystem.hpp"
 
@@ -31,6 +31,12 @@ bool WindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
 
 std::intptr_t WindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
     return Plain(options) ? CreateContext(hdc) : 0;
+}
+
+void WindowSystem::GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = GetProcAddress(names[i]);
+    }
 }
 
 } // namespace kivo::detail

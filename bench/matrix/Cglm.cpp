@@ -1,0 +1,111 @@
+// cglm on the shared inputs (its inline functions, with its SIMD paths where
+// the build targets them): the right-handed, zero-to-one depth functions.
+#include <benchmark/benchmark.h>
+
+#define CGLM_FORCE_DEPTH_ZERO_TO_ONE
+#include <cglm/cglm.h>
+#include <cstring>
+#include <vector>
+
+#include "Inputs.hpp"
+
+namespace {
+
+struct Mat {
+    mat4 m;
+};
+
+std::vector<Mat> Matrices() {
+    std::vector<Mat> v(bench::kCases);
+    for (std::size_t i = 0; i < bench::kCases; ++i)
+        std::memcpy(v[i].m, bench::Matrices()[i].data(), sizeof v[i].m);
+    return v;
+}
+
+void Multiply(benchmark::State& state) {
+    std::vector<Mat> m = Matrices();
+    Mat r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm_mat4_mul(m[bench::At(i)].m, m[bench::At(i + 1)].m, r.m);
+        benchmark::DoNotOptimize(r);
+        ++i;
+    }
+}
+
+void Inverse(benchmark::State& state) {
+    std::vector<Mat> m = Matrices();
+    Mat r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm_mat4_inv(m[bench::At(i++)].m, r.m);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void LookAt(benchmark::State& state) {
+    const auto& v = bench::Views();
+    Mat r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        bench::View w = v[bench::At(i++)];
+        glm_lookat_rh(w.eye, w.center, w.up, r.m);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void Perspective(benchmark::State& state) {
+    const auto& f = bench::Frustums();
+    Mat r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bench::Frustum& c = f[bench::At(i++)];
+        glm_perspective(glm_rad(c.fovy), c.aspect, c.zNear, c.zFar, r.m);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void Ortho(benchmark::State& state) {
+    const auto& b = bench::Boxes();
+    Mat r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bench::Box& c = b[bench::At(i++)];
+        glm_ortho(c.left, c.right, c.bottom, c.top, c.zNear, c.zFar, r.m);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void RotateX(benchmark::State& state) {
+    std::vector<Mat> work = Matrices();
+    const auto& angle = bench::Angles();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Mat& m = work[bench::At(i)];
+        glm_rotate_x(m.m, angle[bench::At(i++)], m.m);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+void Translate(benchmark::State& state) {
+    std::vector<Mat> work = Matrices();
+    const auto& d = bench::Offsets();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Mat& m = work[bench::At(i)];
+        const bench::Offset& o = d[bench::At(i++)];
+        vec3 v = {o.x, o.y, o.z};
+        glm_translate(m.m, v);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+} // namespace
+
+KIVO_MATRIX_BENCH(Multiply, "cglm", Multiply);
+KIVO_MATRIX_BENCH(Inverse, "cglm", Inverse);
+KIVO_MATRIX_BENCH(LookAt, "cglm", LookAt);
+KIVO_MATRIX_BENCH(Perspective, "cglm", Perspective);
+KIVO_MATRIX_BENCH(Ortho, "cglm", Ortho);
+KIVO_MATRIX_BENCH(RotateX, "cglm", RotateX);
+KIVO_MATRIX_BENCH(Translate, "cglm", Translate);

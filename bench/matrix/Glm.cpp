@@ -1,0 +1,126 @@
+// GLM on the shared inputs: the right-handed, zero-to-one depth functions on
+// glm::mat4. Built twice: plainly ("GLM") and with GLM's SIMD paths
+// (GLM_FORCE_INTRINSICS and GLM_FORCE_DEFAULT_ALIGNED_GENTYPES, "GLM-SIMD"),
+// the second with GLM's namespace renamed so the two builds of its inline
+// functions stay apart in one program.
+#if defined(KIVO_BENCH_GLM_SIMD)
+#define GLM_FORCE_INTRINSICS
+#define GLM_FORCE_DEFAULT_ALIGNED_GENTYPES
+#define glm glm_simd
+#define kLibrary "GLM-SIMD"
+#else
+#define kLibrary "GLM"
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat4x4.hpp>
+#include <vector>
+
+#include "Inputs.hpp"
+
+namespace {
+
+std::vector<glm::mat4> Matrices() {
+    std::vector<glm::mat4> v;
+    for (const bench::Array& a : bench::Matrices()) {
+        glm::mat4 m;
+        std::memcpy(static_cast<void*>(&m), a.data(), sizeof m);
+        v.push_back(m);
+    }
+    return v;
+}
+
+// KIVO::Multiply(a, b) is a * b for column vectors.
+void Multiply(benchmark::State& state) {
+    const std::vector<glm::mat4> m = Matrices();
+    glm::mat4 r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        r = m[bench::At(i)] * m[bench::At(i + 1)];
+        benchmark::DoNotOptimize(r);
+        ++i;
+    }
+}
+
+void Inverse(benchmark::State& state) {
+    const std::vector<glm::mat4> m = Matrices();
+    glm::mat4 r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        r = glm::inverse(m[bench::At(i++)]);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void LookAt(benchmark::State& state) {
+    const auto& v = bench::Views();
+    glm::mat4 r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bench::View& w = v[bench::At(i++)];
+        r = glm::lookAtRH(glm::vec3(w.eye[0], w.eye[1], w.eye[2]),
+                          glm::vec3(w.center[0], w.center[1], w.center[2]),
+                          glm::vec3(w.up[0], w.up[1], w.up[2]));
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void Perspective(benchmark::State& state) {
+    const auto& f = bench::Frustums();
+    glm::mat4 r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bench::Frustum& c = f[bench::At(i++)];
+        r = glm::perspectiveRH_ZO(glm::radians(c.fovy), c.aspect, c.zNear, c.zFar);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void Ortho(benchmark::State& state) {
+    const auto& b = bench::Boxes();
+    glm::mat4 r;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bench::Box& c = b[bench::At(i++)];
+        r = glm::orthoRH_ZO(c.left, c.right, c.bottom, c.top, c.zNear, c.zFar);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void RotateX(benchmark::State& state) {
+    std::vector<glm::mat4> work = Matrices();
+    const auto& angle = bench::Angles();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::mat4& m = work[bench::At(i)];
+        m = glm::rotate(m, angle[bench::At(i++)], glm::vec3(1, 0, 0));
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+void Translate(benchmark::State& state) {
+    std::vector<glm::mat4> work = Matrices();
+    const auto& d = bench::Offsets();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::mat4& m = work[bench::At(i)];
+        const bench::Offset& o = d[bench::At(i++)];
+        m = glm::translate(m, glm::vec3(o.x, o.y, o.z));
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+} // namespace
+
+KIVO_MATRIX_BENCH(Multiply, kLibrary, Multiply);
+KIVO_MATRIX_BENCH(Inverse, kLibrary, Inverse);
+KIVO_MATRIX_BENCH(LookAt, kLibrary, LookAt);
+KIVO_MATRIX_BENCH(Perspective, kLibrary, Perspective);
+KIVO_MATRIX_BENCH(Ortho, kLibrary, Ortho);
+KIVO_MATRIX_BENCH(RotateX, kLibrary, RotateX);
+KIVO_MATRIX_BENCH(Translate, kLibrary, Translate);

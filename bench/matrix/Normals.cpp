@@ -1,0 +1,229 @@
+// CreateNormal and CreateSmoothNormal on grid meshes of 1k, 64k, 1M and 16M
+// triangles, with the triangles in index order (neighbours close in memory)
+// and shuffled, against a plain loop without bounds checks and against a
+// memcpy of the bytes they read (a bandwidth floor, not a normal loop).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kivo/KIVO.hpp"
+#include "resources/Normals.hpp"
+#include "resources/WorkerPool.hpp"
+
+using kivo::KIVO;
+
+namespace {
+
+template <class I>
+struct Mesh {
+    std::vector<float> pos;
+    std::vector<I> ind;
+    std::size_t Triangles() const { return ind.size() / 3; }
+};
+
+// A w x w vertex grid on a wavy surface, two triangles per cell.
+template <class I>
+Mesh<I> Grid(std::size_t w, bool shuffled) {
+    Mesh<I> m;
+    m.pos.reserve(3 * w * w);
+    for (std::size_t j = 0; j < w; ++j)
+        for (std::size_t i = 0; i < w; ++i) {
+            const float x = static_cast<float>(i), z = static_cast<float>(j);
+            m.pos.insert(m.pos.end(),
+                         {x / 16, __builtin_sinf(0.1f * x) * __builtin_cosf(0.07f * z), z / 16});
+        }
+    std::vector<std::array<I, 3>> triangles;
+    triangles.reserve(2 * (w - 1) * (w - 1));
+    for (std::size_t j = 0; j + 1 < w; ++j)
+        for (std::size_t i = 0; i + 1 < w; ++i) {
+            const auto k = static_cast<I>(j * w + i), right = static_cast<I>(k + 1),
+                       below = static_cast<I>(k + w), diagonal = static_cast<I>(k + w + 1);
+            triangles.push_back({k, below, right});
+            triangles.push_back({right, below, diagonal});
+        }
+    if (shuffled)
+        std::shuffle(triangles.begin(), triangles.end(), std::mt19937(1));
+    m.ind.reserve(3 * triangles.size());
+    for (const auto& t : triangles)
+        m.ind.insert(m.ind.end(), t.begin(), t.end());
+    return m;
+}
+
+// Grid sides for about 1k, 64k, 1M and 16M triangles.
+constexpr std::size_t kSides[] = {24, 182, 725, 2897};
+
+template <class I>
+const Mesh<I>& TheMesh(std::size_t side, bool shuffled) {
+    static std::map<std::pair<std::size_t, bool>, Mesh<I>> meshes;
+    auto it = meshes.find({side, shuffled});
+    if (it == meshes.end())
+        it = meshes.emplace(std::pair{side, shuffled}, Grid<I>(side, shuffled)).first;
+    return it->second;
+}
+
+void Counters(benchmark::State& state, std::size_t triangles, std::size_t threads) {
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["threads"] = static_cast<double>(threads);
+    state.counters["ns_per_triangle"] = benchmark::Counter(
+        static_cast<double>(triangles),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+std::size_t ThreadsFor(std::size_t triangles) {
+    return triangles >= kivo::detail::kParallelTriangles ? kivo::detail::WorkerPool::Shared().Size()
+                                                         : 1;
+}
+
+template <class I>
+void Library(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    for (auto _ : state) {
+        std::vector<float> nor = KIVO::CreateNormal(m.pos, m.ind);
+        benchmark::DoNotOptimize(nor.data());
+    }
+    Counters(state, m.Triangles(), ThreadsFor(m.Triangles()));
+}
+
+// The same loop on the calling thread alone.
+template <class I>
+void OneThread(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    for (auto _ : state) {
+        std::vector<float> nor(m.pos.size());
+        kivo::detail::CreateNormalInto(std::span<const float>(m.pos), std::span<const I>(m.ind),
+                                       std::span<float>(nor));
+        benchmark::DoNotOptimize(nor.data());
+    }
+    Counters(state, m.Triangles(), 1);
+}
+
+// One unchecked pass over the triangles of m, in index order: for each, the
+// cross product of CalcNormal made into `face(n)` and handed to `at(k, v)` for
+// the element offset k of each of its vertices.
+template <class I, class Face, class At>
+void PlainPass(const Mesh<I>& m, Face face, At at) {
+    const float* p = m.pos.data();
+    for (std::size_t i = 0; i < m.ind.size(); i += 3) {
+        const std::size_t a = 3u * m.ind[i], b = 3u * m.ind[i + 1], c = 3u * m.ind[i + 2];
+        const kivo::Vector3 p0{p[a], p[a + 1], p[a + 2]}, p1{p[b], p[b + 1], p[b + 2]},
+            p2{p[c], p[c + 1], p[c + 2]};
+        const kivo::Vector3 v = face(kivo::Vector3::Cross(p2 - p1, p0 - p1));
+        at(a, v);
+        at(b, v);
+        at(c, v);
+    }
+}
+
+// The plain loop: the same arithmetic, no bounds checks, one triangle at a time.
+template <class I>
+void PlainLoop(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    for (auto _ : state) {
+        std::vector<float> nor(m.pos.size());
+        float* out = nor.data();
+        PlainPass(m, &kivo::Vector3::Normalize, [out](std::size_t k, kivo::Vector3 u) {
+            out[k] = u.X;
+            out[k + 1] = u.Y;
+            out[k + 2] = u.Z;
+        });
+        benchmark::DoNotOptimize(nor.data());
+    }
+    Counters(state, m.Triangles(), 1);
+}
+
+// memcpy of the bytes CreateNormal reads (positions and indices) into a new
+// array: what moving the data alone costs.
+template <class I>
+void Memcpy(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    const std::size_t posBytes = m.pos.size() * sizeof(float), indBytes = m.ind.size() * sizeof(I);
+    for (auto _ : state) {
+        std::vector<unsigned char> out(posBytes + indBytes);
+        std::memcpy(out.data(), m.pos.data(), posBytes);
+        std::memcpy(out.data() + posBytes, m.ind.data(), indBytes);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Counters(state, m.Triangles(), 1);
+}
+
+template <class I>
+void Smooth(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    for (auto _ : state) {
+        std::vector<float> nor = KIVO::CreateSmoothNormal(m.pos, m.ind);
+        benchmark::DoNotOptimize(nor.data());
+    }
+    Counters(state, m.Triangles(), 1);
+}
+
+// The plain smooth loop: area-weighted sums, then a normalisation, unchecked.
+template <class I>
+void PlainSmooth(benchmark::State& state, std::size_t side, bool shuffled) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    for (auto _ : state) {
+        std::vector<float> nor(m.pos.size());
+        float* out = nor.data();
+        PlainPass(
+            m, [](kivo::Vector3 n) { return n; },
+            [out](std::size_t k, kivo::Vector3 n) {
+                out[k] += n.X;
+                out[k + 1] += n.Y;
+                out[k + 2] += n.Z;
+            });
+        for (std::size_t k = 0; k + 2 < nor.size(); k += 3) {
+            const kivo::Vector3 v{out[k], out[k + 1], out[k + 2]};
+            const float length = v.Length();
+            if (length > 0) {
+                out[k] /= length;
+                out[k + 1] /= length;
+                out[k + 2] /= length;
+            }
+        }
+        benchmark::DoNotOptimize(nor.data());
+    }
+    Counters(state, m.Triangles(), 1);
+}
+
+// Registers every variant on every mesh: "Normals/<order>/<size>/<variant>".
+const int kRegistered = [] {
+    const char* sizes[] = {"1k", "64k", "1M", "16M"};
+    for (const bool shuffled : {false, true})
+        for (std::size_t s = 0; s < 4; ++s) {
+            const std::size_t side = kSides[s];
+            const std::string mesh =
+                std::string("Normals/") + (shuffled ? "shuffled/" : "grid/") + sizes[s] + "/";
+            const auto add = [&](const char* variant, auto run) {
+                auto* b =
+                    benchmark::RegisterBenchmark((mesh + variant).c_str(), run, side, shuffled);
+                b->Unit(benchmark::kMicrosecond)->UseRealTime();
+                if (s == 3)
+                    b->Iterations(4);
+            };
+            // 16-bit indices where the grid fits them, 32-bit beyond.
+            if (side * side <= 65536) {
+                add("KIVO", &Library<std::uint16_t>);
+                add("KIVO one thread", &OneThread<std::uint16_t>);
+                add("plain loop", &PlainLoop<std::uint16_t>);
+                add("memcpy", &Memcpy<std::uint16_t>);
+                add("smooth KIVO", &Smooth<std::uint16_t>);
+                add("smooth plain loop", &PlainSmooth<std::uint16_t>);
+            } else {
+                add("KIVO", &Library<std::uint32_t>);
+                add("KIVO one thread", &OneThread<std::uint32_t>);
+                add("plain loop", &PlainLoop<std::uint32_t>);
+                add("memcpy", &Memcpy<std::uint32_t>);
+                add("smooth KIVO", &Smooth<std::uint32_t>);
+                add("smooth plain loop", &PlainSmooth<std::uint32_t>);
+            }
+        }
+    return 0;
+}();
+
+} // namespace

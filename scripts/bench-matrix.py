@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Runs the matrix benchmarks (release and -march=native builds) and prints
+their tables in Markdown; with --readme FILE, also writes them into FILE
+between the markers <!-- bench-matrix:begin --> and <!-- bench-matrix:end -->.
+
+Usage: scripts/bench-matrix.py BUILD_DIR [--readme README.md] [--repetitions N]
+Every figure is the median of the repetitions (run in random interleaved
+order, so that a change of machine load hits KIVO and its peers alike)."""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import subprocess
+import sys
+
+OPERATIONS = ["Multiply", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX", "Translate"]
+PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
+SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def run(program, repetitions, extra):
+    out = subprocess.run(
+        [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
+         "--benchmark_report_aggregates_only=true",
+         "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.1"] + extra,
+        check=True, stdout=subprocess.PIPE, text=True).stdout
+    medians = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = re.sub(r"(/real_time|/iterations:\d+)+$", "", b["run_name"])
+        medians[name] = (b["real_time"] * SCALE[b["time_unit"]], b)
+    return medians
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    compiler = subprocess.run(["c++", "--version"], stdout=subprocess.PIPE,
+                              text=True).stdout.splitlines()[0]
+    flags = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            words = f.read().split()
+        flags = ", ".join(x for x in ("avx", "avx2", "fma", "avx512f") if x in words)
+    except OSError:
+        pass
+    return (f"{model}, {os.cpu_count()} logical processors ({flags}); {platform.system()} "
+            f"{platform.release()}; {compiler}; {datetime.date.today().isoformat()}")
+
+
+def ns(value):
+    return "—" if value is None else f"{value:.2f}"
+
+
+def matrix_table(release, native):
+    def get(results, op, lib):
+        v = results.get(f"{op}/{lib}")
+        return v[0] if v else None
+
+    lines = ["| operation | KIVO | GLM | GLM-SIMD | Eigen | cglm | KIVO / best | "
+             "KIVO native | best peer native | KIVO / best native |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for op in OPERATIONS:
+        k = get(release, op, "KIVO")
+        peers = [get(release, op, p) for p in PEERS]
+        best = min(p for p in peers if p is not None)
+        kn = get(native, op, "KIVO")
+        native_peers = [(get(native, op, p), p) for p in PEERS if get(native, op, p) is not None]
+        bn, bname = min(native_peers)
+        lines.append(f"| {op} | {ns(k)} | " + " | ".join(ns(p) for p in peers) +
+                     f" | {k / best:.2f} | {ns(kn)} | {ns(bn)} ({bname}) | {kn / bn:.2f} |")
+    hand = [(n, v[0]) for n, v in release.items() if n.startswith("Multiply/hand")]
+    hand_native = [(n, v[0]) for n, v in native.items() if n.startswith("Multiply/hand")]
+    notes = []
+    if hand and hand_native:
+        notes.append(
+            f"Multiply against a same-bits hand-written kernel of the widest vector unit "
+            f"({hand[0][0].split('/', 1)[1]}): {get(release, 'Multiply', 'KIVO') / hand[0][1]:.2f}x "
+            f"its time at the release flags, "
+            f"{get(native, 'Multiply', 'KIVO') / hand_native[0][1]:.2f}x at -march=native.")
+    return lines, notes
+
+
+def normals_table(release):
+    lines = ["| mesh | triangles | index | threads | KIVO ns/triangle | one thread | plain loop "
+             "| KIVO vs plain | threads vs one | memcpy of pos + ind (not normals) |",
+             "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|"]
+    smooth = ["| mesh | triangles | CreateSmoothNormal ns/triangle | plain loop | speed-up |",
+              "|---|---:|---:|---:|---:|"]
+    for order in ("grid", "shuffled"):
+        for size in ("1k", "64k", "1M", "16M"):
+            base = f"Normals/{order}/{size}/"
+            if base + "KIVO" not in release:
+                continue
+            k, bench = release[base + "KIVO"]
+            tri = bench["triangles"]
+            per = lambda name: release[base + name][0] / tri
+            threads = int(bench["threads"])
+            index = "16-bit" if size in ("1k", "64k") else "32-bit"
+            lines.append(
+                f"| {order} {size} | {tri:,.0f} | {index} | {threads} | {k / tri:.2f} | "
+                f"{per('KIVO one thread'):.2f} | {per('plain loop'):.2f} | "
+                f"{per('plain loop') / (k / tri):.2f}x | "
+                f"{per('KIVO one thread') / (k / tri):.2f}x | {per('memcpy'):.2f} |")
+            smooth.append(f"| {order} {size} | {tri:,.0f} | {per('smooth KIVO'):.2f} | "
+                          f"{per('smooth plain loop'):.2f} | "
+                          f"{per('smooth plain loop') / per('smooth KIVO'):.2f}x |")
+    return lines, smooth
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--readme")
+    parser.add_argument("--repetitions", type=int, default=5)
+    args = parser.parse_args()
+    bench = os.path.join(args.build, "bench")
+    release = run(os.path.join(bench, "bench_matrix"), args.repetitions, [])
+    native = run(os.path.join(bench, "bench_matrix_native"), args.repetitions, [])
+    table, notes = matrix_table(release, native)
+    normals, smooth = normals_table(release)
+    text = "\n".join(
+        [f"Machine: {machine()}.", "",
+         "Matrix operations, median ns per call over 256 varied inputs cycled through "
+         "(release flags; \"native\": the same benchmark built with -march=native; "
+         "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] + notes +
+        ["", "CreateNormal, median ns per triangle (threads: the worker pool, from "
+         "262,144 triangles on):", ""] + normals +
+        ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
+    print(text)
+    if args.readme:
+        with open(args.readme) as f:
+            readme = f.read()
+        begin, end = "<!-- bench-matrix:begin -->", "<!-- bench-matrix:end -->"
+        if begin not in readme or end not in readme:
+            sys.exit(f"{args.readme}: no {begin} ... {end} markers")
+        head, rest = readme.split(begin, 1)
+        _, tail = rest.split(end, 1)
+        with open(args.readme, "w") as f:
+            f.write(head + begin + "\n" + text + end + tail)
+
+
+if __name__ == "__main__":
+    main()

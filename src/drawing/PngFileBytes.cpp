@@ -1,0 +1,82 @@
+#include "drawing/PngFileBytes.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "drawing/BitmapSize.hpp"
+#include "drawing/PngChunks.hpp"
+
+namespace kivo::detail {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw std::runtime_error("Bitmap::FromFile(): " + path + ": " + what);
+}
+
+// The smallest read: small chunks come many to one read call.
+constexpr std::size_t kReadAhead = std::size_t{1} << 16;
+constexpr std::size_t kChunkOverhead = 12;
+
+} // namespace
+
+std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_t size,
+                                           const BitmapLimits& limits, const FileReader& read) {
+    const std::uint64_t limit = FileSizeLimit(limits);
+    if (size > limit) {
+        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
+                       std::to_string(limit) + " bytes");
+    }
+    std::uint8_t signature[sizeof kPngSignature];
+    const std::size_t head = read(signature, sizeof signature);
+    if (!HasPngSignature({signature, head})) {
+        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        // Address space only: pages are committed as the reads fill them.
+        bytes.reserve(static_cast<std::size_t>(size));
+        bytes.assign(signature, signature + head);
+        // Makes the first `n` bytes of the file present; false when it is shorter.
+        auto have = [&](std::uint64_t n) {
+            while (bytes.size() < n) {
+                const std::size_t at = bytes.size();
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    std::max<std::uint64_t>(n - at, kReadAhead), size - at));
+                if (want == 0) {
+                    return false;
+                }
+                bytes.resize(at + want);
+                const std::size_t got = read(bytes.data() + at, want);
+                bytes.resize(at + got);
+                if (got == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // Chunk by chunk up to the end of IEND.
+        std::uint64_t next = sizeof kPngSignature;
+        while (have(next + kChunkOverhead)) {
+            const std::uint8_t* chunk = bytes.data() + next;
+            // A chunk reaching past the end of the file is refused unread.
+            if (std::string problem = ChunkFitProblem(chunk, next, size); !problem.empty()) {
+                Fail(path, problem);
+            }
+            const std::uint64_t length = (std::uint64_t{chunk[0]} << 24) |
+                                         (std::uint64_t{chunk[1]} << 16) |
+                                         (std::uint64_t{chunk[2]} << 8) | chunk[3];
+            const bool last = std::memcmp(chunk + 4, "IEND", 4) == 0;
+            next += kChunkOverhead + length;
+            if (!have(next) || last) {
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
+    }
+    return bytes;
+}
+
+} // namespace kivo::detail

@@ -1,0 +1,27 @@
+// The part of reading a PNG file that every platform shares: the file-size
+// limit, the signature first, then the chunks up to the end of IEND and no
+// further (at most one 64 KiB read beyond it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kivo/Drawing.hpp"
+
+namespace kivo::detail {
+
+// Reads up to `n` bytes of the file into `to` and returns how many it read,
+// fewer only at the end of the file; throws std::runtime_error on a read error.
+using FileReader = std::function<std::size_t(std::uint8_t* to, std::size_t n)>;
+
+// The bytes of the PNG file `path` of `size` bytes, read through `read` from
+// its start. Throws std::runtime_error "Bitmap::FromFile(): path: ..." when the
+// size is above the limit, the file does not start with the PNG signature, a
+// chunk reaches past the end of the file (found before its data is read) or
+// memory runs out. Anything else wrong is left to the decoder.
+std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_t size,
+                                           const BitmapLimits& limits, const FileReader& read);
+
+} // namespace kivo::detail
