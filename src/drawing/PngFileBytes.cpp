@@ -9,11 +9,12 @@
 #include "drawing/PngChunks.hpp"
 
 namespace kivo::detail {
-namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+void FailFromFile(const std::string& path, const std::string& what) {
     throw std::runtime_error("Bitmap::FromFile(): " + path + ": " + what);
 }
+
+namespace {
 
 // The smallest read: small chunks come many to one read call.
 constexpr std::size_t kReadAhead = std::size_t{1} << 16;
@@ -25,13 +26,13 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
                                            const BitmapLimits& limits, const FileReader& read) {
     const std::uint64_t limit = FileSizeLimit(limits);
     if (size > limit) {
-        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
-                       std::to_string(limit) + " bytes");
+        FailFromFile(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
+                               std::to_string(limit) + " bytes");
     }
     std::uint8_t signature[sizeof kPngSignature];
     const std::size_t head = read(signature, sizeof signature);
     if (!HasPngSignature({signature, head})) {
-        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
+        FailFromFile(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
     }
     std::vector<std::uint8_t> bytes;
     try {
@@ -62,7 +63,7 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
             const std::uint8_t* chunk = bytes.data() + next;
             // A chunk reaching past the end of the file is refused unread.
             if (std::string problem = ChunkFitProblem(chunk, next, size); !problem.empty()) {
-                Fail(path, problem);
+                FailFromFile(path, problem);
             }
             const std::uint64_t length = (std::uint64_t{chunk[0]} << 24) |
                                          (std::uint64_t{chunk[1]} << 16) |
@@ -74,7 +75,8 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
             }
         }
     } catch (const std::bad_alloc&) {
-        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
+        FailFromFile(path,
+                     "not enough memory to read the file's " + std::to_string(size) + " bytes");
     }
     return bytes;
 }
