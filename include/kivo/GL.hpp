@@ -215,7 +215,9 @@ public:
     // may be a temporary: SwapBuffers still presents through it.
     static std::intptr_t MakeCurrent(const PaintEventArgs& e);
 
-    // Takes the context off this thread; true when the window system reports success.
+    // Takes the context off this thread; true when the window system reports success
+    // (false, the context released all the same, when the held device context's X11
+    // window no longer exists).
     static bool MakeCurrent();
 
     // Presents the back buffer through the held device context; true on success.

@@ -19,10 +19,10 @@ Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimit
 }
 
 void Bitmap::Save(std::string_view path) const {
-    if (!pixels_) {
+    if (pixels_ == nullptr) {
         throw std::logic_error("Bitmap::Save(): the bitmap holds no pixels (it was moved from)");
     }
-    const BitmapData own{width_, height_, stride_, format_, pixels_.get()};
+    const BitmapData own{width_, height_, stride_, format_, pixels_};
     detail::EncodePng(*this, own, std::string(path).c_str());
 }
 

@@ -49,6 +49,12 @@ TEST(AllCommands, BeforeGetProcAddressACallSaysWhatWouldProvideItAndThatNothingI
               0u);
 }
 
+TEST(AllCommands, WithoutAContextThereIsNoVersionExtensionOrString) {
+    EXPECT_EQ(GL::Version(), kivo::ContextVersion{});
+    EXPECT_FALSE(GL::HasExtension("GL_ARB_vertex_array_object"));
+    EXPECT_FALSE(GL::GetString(GL::VERSION).has_value());
+}
+
 class RealContext : public kivo::testing::HeadlessTest {};
 
 TEST_F(RealContext, OffersWhatItsVersionAndExtensionsGiveAndNothingElse) {
