@@ -164,23 +164,15 @@ template <int K, class V>
                                    4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3);
 }
 
-// The four floats at `r` in both halves of eight lanes. (A function, not a
-// lambda: GCC's UBSan reports a null closure for a lambda called here once
-// this is inlined into a function built for another target.)
-template <class V>
-[[gnu::always_inline]] inline V RowTwice(const float* r) {
-    return V{r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]};
-}
-
 // Row k of b in every group of four lanes, for k = 0..3: broadcast loads
 // for eight lanes; one load of all of b and a shuffle each for sixteen.
 template <class V>
 [[gnu::always_inline]] inline void RowsOfB(const float* b, V (&rows)[4]) {
     if constexpr (sizeof(V) == sizeof(Float8)) {
-        rows[0] = RowTwice<V>(b);
-        rows[1] = RowTwice<V>(b + 4);
-        rows[2] = RowTwice<V>(b + 8);
-        rows[3] = RowTwice<V>(b + 12);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const float* r = b + 4 * k;
+            rows[k] = V{r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]};
+        }
     } else {
         V all;
         std::memcpy(&all, b, sizeof all);
