@@ -197,9 +197,7 @@ TEST_F(PngFileInput, ReadingStopsAtIendAndAtAChunkPastTheEnd) {
     Sparse(path, png + (off_t{1} << 30)); // the zeros come after IEND
     const long before = PeakRssBytes();
     EXPECT_EQ(Bitmap::FromFile(path).Width(), 3);
-    // The buffer reserves the file's size; AddressSanitizer writes its shadow
-    // (128 MiB for 1 GiB), reading the zeros would commit 1 GiB more.
-    EXPECT_LT(PeakRssBytes() - before, kAddressSanitizer ? 160 * kMiB : 16 * kMiB);
+    EXPECT_LT(PeakRssBytes() - before, 16 * kMiB);
 
     // IHDR, then a chunk header that declares 2^31 - 1 bytes of a 1 GiB file.
     std::vector<std::uint8_t> bytes =
