@@ -38,7 +38,11 @@ std::string HelpText() {
            "  --frames N        frames to draw (default 120; in a window: until closed)\n"
            "  --out PATH        PNG file for the last frame (default out/demo.png;\n"
            "                    in a window only saved when given)\n"
+#if defined(_WIN32)
+           "  --window          draw in a Win32 window; Esc or closing it quits\n"
+#else
            "  --window          draw in an X11 window on $DISPLAY; Esc or closing it quits\n"
+#endif
            "  --hold            with --window and --frames: keep showing the last frame\n"
            "                    until Esc or closing the window\n"
            "  --texture PATH    PNG texture to put on the torus (default: the demo's own)\n"

@@ -15,8 +15,8 @@ namespace demo {
 // Headless: an offscreen window, the given number of frames, the last one saved as PNG.
 int RunHeadless(const Options& options);
 
-// An X11 window on $DISPLAY, drawn on Expose and continuously until Esc, closing the
-// window, or the given number of frames.
+// A window (X11 on $DISPLAY, or Win32 on Windows), drawn on Expose or WM_PAINT and
+// continuously until Esc, closing the window, or the given number of frames.
 int RunWindow(const Options& options);
 
 // Milliseconds from `start` to now.

@@ -1,4 +1,4 @@
-// kivo's demo: a lit, textured, rotating torus, headless into a PNG or in an X11 window.
+// kivo's demo: a lit, textured, rotating torus, headless into a PNG or in a window.
 #include <cstdio>
 #include <exception>
 #include <string_view>

@@ -10,7 +10,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -104,7 +103,7 @@ public:
     Bitmap& operator=(Bitmap&& other) noexcept;
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
-    ~Bitmap() = default;
+    ~Bitmap();
 
     // Decodes a PNG file to the file's own samples: no gamma, sRGB or ICC
     // conversion; grey, palette and tRNS expanded; 16-bit samples rounded to 8
@@ -170,17 +169,15 @@ private:
     std::int32_t height_ = 0;
     std::int32_t stride_ = 0;
     kivo::PixelFormat format_ = kivo::PixelFormat::Format32bppArgb;
-    // calloc'd, so the pages of a large bitmap are committed only when written.
-    struct FreeBytes {
-        void operator()(std::uint8_t* bytes) const noexcept;
-    };
-    std::unique_ptr<std::uint8_t[], FreeBytes> pixels_;
+    // Owned, from std::calloc (so the pages of a large bitmap are committed
+    // only when written); null after a move. Freed by the destructor.
+    std::uint8_t* pixels_ = nullptr;
 
     // The current lock (Scan0 null when unlocked) and what UnlockBits needs.
     BitmapData lock_;
     Rectangle lockRect_;
     ImageLockMode lockMode_ = ImageLockMode::ReadOnly;
-    std::unique_ptr<std::uint8_t[]> lockBuffer_; // converted copy, or null
+    std::uint8_t* lockBuffer_ = nullptr; // owned converted copy (std::malloc), or null
 };
 
 } // namespace kivo

@@ -33,7 +33,8 @@ public:
     constexpr NativeWindow() noexcept = default;
 
 #if defined(_WIN32)
-    // A Win32 window of the application (an HWND).
+    // A Win32 window of the application (an HWND; with NO_STRICT, whose HWND
+    // is void*, cast it to HWND__*).
     static constexpr NativeWindow Win32(HWND__* hwnd) noexcept {
         NativeWindow w;
         w.hwnd_ = hwnd;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/ContextDescriptions.hpp"
 #include "context/CurrentFeatures.hpp"
 #include "context/EglConfig.hpp"
 #include "context/EglErrors.hpp"
@@ -56,48 +57,18 @@ struct ContextAttributes {
     }
 };
 
-std::string VersionName(int version) {
-    return "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10);
-}
-
-// "OpenGL 3.3 core context with debug output".
-std::string Describe(const ContextOptions& options) {
-    std::string text = options.major == 0 ? std::string("OpenGL")
-                                          : VersionName(options.major * 10 + options.minor);
-    text += options.profile == Profile::Core ? " core context" : " compatibility context";
-    if (options.debug) {
-        text += " with debug output";
-    }
-    return text;
-}
-
-// The highest version of each profile that `config` gets a context of, as
-// "OpenGL 4.5 core and OpenGL 4.5 compatibility" (tried from 4.6 down).
-std::string OfferedVersions(EGLDisplay display, EGLConfig config) {
-    constexpr int kVersions[] = {46, 45, 44, 43, 42, 41, 40, 33, 32, 31,
-                                 30, 21, 20, 15, 14, 13, 12, 11, 10};
-    std::string text;
-    for (const Profile profile : {Profile::Core, Profile::Compatibility}) {
-        for (const int version : kVersions) {
-            if (profile == Profile::Core && version < 32) {
-                break;
-            }
-            ContextOptions probe;
-            probe.major = version / 10;
-            probe.minor = version % 10;
-            probe.profile = profile;
-            const ContextAttributes attributes(probe);
-            const EGLContext context =
-                eglCreateContext(display, config, EGL_NO_CONTEXT, attributes.list);
-            if (context != EGL_NO_CONTEXT) {
-                eglDestroyContext(display, context);
-                text += (text.empty() ? "" : " and ") + VersionName(version) +
-                        (profile == Profile::Core ? " core" : " compatibility");
-                break;
-            }
+// The highest version of each profile that `config` gets a context of.
+std::string OfferedByConfig(EGLDisplay display, EGLConfig config) {
+    return OfferedVersions([&](const ContextOptions& probe) {
+        const ContextAttributes attributes(probe);
+        const EGLContext context =
+            eglCreateContext(display, config, EGL_NO_CONTEXT, attributes.list);
+        if (context == EGL_NO_CONTEXT) {
+            return false;
         }
-    }
-    return text.empty() ? "no OpenGL context" : text;
+        eglDestroyContext(display, context);
+        return true;
+    });
 }
 
 ProcAddress LookUpEgl(const char* name) {
@@ -556,8 +527,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
         context =
             eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, attributes.list);
         if (context == EGL_NO_CONTEXT) {
-            ReportFailure("the driver offers no " + Describe(*options) + " (it offers " +
-                          OfferedVersions(record->display, record->config) + ")");
+            ReportFailure("the driver offers no " + DescribeContext(*options) + " (it offers " +
+                          OfferedByConfig(record->display, record->config) + ")");
             return 0;
         }
     }

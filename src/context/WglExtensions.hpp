@@ -24,8 +24,19 @@ inline constexpr int kBlueBits = 0x2019;
 inline constexpr int kAlphaBits = 0x201B;
 inline constexpr int kDepthBits = 0x2022;
 inline constexpr int kStencilBits = 0x2023;
+inline constexpr int kSampleBuffers = 0x2041; // WGL_ARB_multisample
+inline constexpr int kSamples = 0x2042;
+inline constexpr int kFramebufferSrgbCapable = 0x20A9; // WGL_ARB_framebuffer_sRGB
 // WGL_ARB_pbuffer
 inline constexpr int kDrawToPbuffer = 0x202D;
+// WGL_ARB_create_context, WGL_ARB_create_context_profile
+inline constexpr int kContextMajorVersion = 0x2091;
+inline constexpr int kContextMinorVersion = 0x2092;
+inline constexpr int kContextFlags = 0x2094;
+inline constexpr int kContextProfileMask = 0x9126;
+inline constexpr int kContextDebugBit = 0x0001;
+inline constexpr int kContextCoreProfileBit = 0x0001;
+inline constexpr int kContextCompatibilityProfileBit = 0x0002;
 
 // An HPBUFFERARB, kept as an opaque pointer.
 using Pbuffer = void*;
@@ -38,6 +49,10 @@ using CreatePbufferProc = Pbuffer(WINAPI*)(HDC hdc, int format, int width, int h
 using GetPbufferDcProc = HDC(WINAPI*)(Pbuffer pbuffer);
 using ReleasePbufferDcProc = int(WINAPI*)(Pbuffer pbuffer, HDC hdc);
 using DestroyPbufferProc = BOOL(WINAPI*)(Pbuffer pbuffer);
+using ChoosePixelFormatProc = BOOL(WINAPI*)(HDC hdc, const int* intAttributes,
+                                            const FLOAT* floatAttributes, UINT maxFormats,
+                                            int* formats, UINT* count);
+using CreateContextAttribsProc = HGLRC(WINAPI*)(HDC hdc, HGLRC share, const int* attributes);
 
 // wglGetProcAddress answers a name it does not have with null, but some drivers
 // return the small values 1, 2, 3 or -1 instead: all of these mean "none".

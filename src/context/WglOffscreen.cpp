@@ -8,23 +8,6 @@ namespace kivo::detail {
 
 namespace {
 
-constexpr const char* kHelperClass = "kivo offscreen window";
-
-// The helper window class: its own device context (CS_OWNDC), so the device
-// context that carries the pixel format stays the same for the window's life.
-bool RegisterHelperClass() {
-    static const bool registered = [] {
-        WNDCLASSEXA description{};
-        description.cbSize = sizeof description;
-        description.style = CS_OWNDC;
-        description.lpfnWndProc = DefWindowProcA;
-        description.hInstance = GetModuleHandleA(nullptr);
-        description.lpszClassName = kHelperClass;
-        return RegisterClassExA(&description) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
-
 HDC Dc(std::intptr_t hdc) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HDC
     return reinterpret_cast<HDC>(hdc);
@@ -77,15 +60,31 @@ bool EnsurePbufferFunctions(HDC hdc) {
 
 } // namespace
 
+HWND__* MakeHiddenWindow() {
+    static constexpr const char* kClass = "kivo hidden window";
+    // Its own device context (CS_OWNDC), so the device context that carries the
+    // pixel format stays the same for the window's life.
+    static const bool registered = [] {
+        WNDCLASSEXA description{};
+        description.cbSize = sizeof description;
+        description.style = CS_OWNDC;
+        description.lpfnWndProc = DefWindowProcA;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.lpszClassName = kClass;
+        return RegisterClassExA(&description) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    if (!registered) {
+        return nullptr;
+    }
+    return CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
 bool MakeOffscreenHelper(WindowRecord& window) {
     if (window.helper != nullptr) {
         return true;
     }
-    if (!RegisterHelperClass()) {
-        return false;
-    }
-    const HWND helper = CreateWindowExA(0, kHelperClass, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                        GetModuleHandleA(nullptr), nullptr);
+    const HWND helper = MakeHiddenWindow();
     if (helper == nullptr) {
         return false;
     }

@@ -9,6 +9,10 @@
 
 namespace kivo::detail {
 
+// A new hidden 1 x 1 window of a class with its own device context, on this
+// thread; null when the system refuses.
+HWND__* MakeHiddenWindow();
+
 // Makes the hidden helper window of `window` and gets its device context;
 // false when the system refuses. Nothing happens when it exists already.
 bool MakeOffscreenHelper(WindowRecord& window);

@@ -8,6 +8,7 @@
 
 #include "context/CurrentFeatures.hpp"
 #include "context/LastError.hpp"
+#include "context/WglContextOptions.hpp"
 #include "context/WglExtensions.hpp"
 #include "context/WglOffscreen.hpp"
 #include "gl/CommandTable.hpp"
@@ -173,20 +174,67 @@ bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
     return true;
 }
 
-std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc) {
-    const std::lock_guard lock(mutex_);
-    std::intptr_t target = hdc;
+std::intptr_t WglWindowSystem::ContextTarget(std::intptr_t hdc) {
     if (const WindowRecord* offscreen = OffscreenOf(hdc);
         offscreen != nullptr && offscreen->pbufferDc != 0) {
-        target = offscreen->pbufferDc;
+        return offscreen->pbufferDc;
     }
-    const HGLRC context = wglCreateContext(Dc(target));
+    return hdc;
+}
+
+std::intptr_t WglWindowSystem::Keep(void* context, const char* call) {
     if (context == nullptr) {
-        ReportSystemFailure("wglCreateContext");
+        if (call != nullptr) {
+            ReportSystemFailure(call);
+        }
         return 0;
     }
     contexts_.push_back(reinterpret_cast<std::intptr_t>(context));
     return contexts_.back();
+}
+
+std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
+    return Keep(wglCreateContext(Dc(ContextTarget(hdc))), "wglCreateContext");
+}
+
+std::int32_t WglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
+                                                    const PixelFormatDescriptor& request,
+                                                    const ContextOptions& options) {
+    if (options.samples <= 0 && !options.srgb) {
+        return ChoosePixelFormat(hdc, request);
+    }
+    bool pbuffer = false;
+    {
+        const std::lock_guard lock(mutex_);
+        pbuffer = OffscreenOf(hdc) != nullptr;
+    }
+    std::string why;
+    const std::int32_t format = ChooseFormatWith(Dc(hdc), pbuffer, options, why);
+    if (format == 0) {
+        ReportFailure(why);
+    }
+    return format;
+}
+
+bool WglWindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                                         const PixelFormatDescriptor& request,
+                                         const ContextOptions&) {
+    // A format index is a format index, however it was chosen.
+    return SetPixelFormat(hdc, format, request);
+}
+
+std::intptr_t WglWindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
+    if (options.major == 0 && options.profile == Profile::Compatibility && !options.debug) {
+        return CreateContext(hdc);
+    }
+    const std::lock_guard lock(mutex_);
+    std::string why;
+    void* const context = CreateContextWithOptions(Dc(ContextTarget(hdc)), options, why);
+    if (context == nullptr) {
+        ReportFailure(why);
+    }
+    return Keep(context, nullptr);
 }
 
 bool WglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {

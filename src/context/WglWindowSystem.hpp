@@ -37,6 +37,12 @@ public:
     bool DeleteContext(std::intptr_t hglrc) override;
     bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
     void Shutdown() override;
+    std::int32_t ChoosePixelFormatWith(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                                       const ContextOptions& options) override;
+    bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                            const PixelFormatDescriptor& request,
+                            const ContextOptions& options) override;
+    std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options) override;
 
     // What the tests look at: the device contexts handed out and not yet given back.
     std::size_t LiveDeviceContexts() const;
@@ -54,6 +60,11 @@ private:
 
     DeviceContext* Find(std::intptr_t hdc);
     WindowRecord* OffscreenOf(std::intptr_t hdc);
+    // The device context a context for `hdc`'s window is made on (an offscreen
+    // window's pbuffer once it has one).
+    std::intptr_t ContextTarget(std::intptr_t hdc);
+    // Keeps `context` (0: a failure, reported as `call` failing) for DeleteContext and Shutdown.
+    std::intptr_t Keep(void* context, const char* call);
     std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WindowRecord* offscreen);
     // Frees the device contexts of `window` (all of them when it names none),
     // and an offscreen window's pbuffer and helper.

@@ -49,41 +49,44 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height, kivo::PixelFormat format
     height_ = height;
     stride_ = static_cast<std::int32_t>(detail::StrideFor(width, format));
     format_ = format;
-    pixels_.reset(static_cast<std::uint8_t*>(
-        std::calloc(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 1)));
-    if (!pixels_) {
+    pixels_ = static_cast<std::uint8_t*>(
+        std::calloc(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 1));
+    if (pixels_ == nullptr) {
         throw std::bad_alloc();
     }
 }
 
-void Bitmap::FreeBytes::operator()(std::uint8_t* bytes) const noexcept {
-    std::free(bytes);
+Bitmap::~Bitmap() {
+    std::free(lockBuffer_);
+    std::free(pixels_);
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
       stride_(std::exchange(other.stride_, 0)), format_(other.format_),
-      pixels_(std::move(other.pixels_)), lock_(std::exchange(other.lock_, {})),
+      pixels_(std::exchange(other.pixels_, nullptr)), lock_(std::exchange(other.lock_, {})),
       lockRect_(other.lockRect_), lockMode_(other.lockMode_),
-      lockBuffer_(std::move(other.lockBuffer_)) {}
+      lockBuffer_(std::exchange(other.lockBuffer_, nullptr)) {}
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     if (this != &other) {
+        std::free(lockBuffer_);
+        std::free(pixels_);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         stride_ = std::exchange(other.stride_, 0);
         format_ = other.format_;
-        pixels_ = std::move(other.pixels_);
+        pixels_ = std::exchange(other.pixels_, nullptr);
         lock_ = std::exchange(other.lock_, {});
         lockRect_ = other.lockRect_;
         lockMode_ = other.lockMode_;
-        lockBuffer_ = std::move(other.lockBuffer_);
+        lockBuffer_ = std::exchange(other.lockBuffer_, nullptr);
     }
     return *this;
 }
 
 BitmapData Bitmap::LockBits(const Rectangle& rect, ImageLockMode mode, kivo::PixelFormat format) {
-    if (!pixels_) {
+    if (pixels_ == nullptr) {
         throw std::logic_error(
             "Bitmap::LockBits(): the bitmap holds no pixels (it was moved from)");
     }
@@ -109,22 +112,24 @@ BitmapData Bitmap::LockBits(const Rectangle& rect, ImageLockMode mode, kivo::Pix
                                 std::to_string(height_) + " image");
     }
 
-    std::uint8_t* first = pixels_.get() + static_cast<std::ptrdiff_t>(rect.Y) * stride_ +
+    std::uint8_t* first = pixels_ + static_cast<std::ptrdiff_t>(rect.Y) * stride_ +
                           static_cast<std::ptrdiff_t>(rect.X) * BytesPerPixel(format_);
     BitmapData data{rect.Width, rect.Height, stride_, format, first};
     if (format != format_) {
         data.Stride = static_cast<std::int32_t>(detail::StrideFor(rect.Width, format));
         const auto bytes =
             static_cast<std::size_t>(data.Stride) * static_cast<std::size_t>(rect.Height);
-        if (mode == ImageLockMode::WriteOnly) {
-            // Pixels the caller does not write are stored back as zero bytes.
-            lockBuffer_ = std::make_unique<std::uint8_t[]>(bytes);
-        } else {
-            lockBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-            detail::ConvertPixels(first, stride_, format_, lockBuffer_.get(), data.Stride, format,
+        // Pixels a write-only caller does not write are stored back as zero bytes.
+        lockBuffer_ = static_cast<std::uint8_t*>(
+            mode == ImageLockMode::WriteOnly ? std::calloc(bytes, 1) : std::malloc(bytes));
+        if (lockBuffer_ == nullptr) {
+            throw std::bad_alloc();
+        }
+        if (mode != ImageLockMode::WriteOnly) {
+            detail::ConvertPixels(first, stride_, format_, lockBuffer_, data.Stride, format,
                                   rect.Width, rect.Height);
         }
-        data.Scan0 = lockBuffer_.get();
+        data.Scan0 = lockBuffer_;
     }
     lock_ = data;
     lockRect_ = rect;
@@ -140,13 +145,14 @@ void Bitmap::UnlockBits(const BitmapData& data) {
         throw std::invalid_argument(
             "Bitmap::UnlockBits(): the record does not describe this bitmap's current lock");
     }
-    if (lockBuffer_ && lockMode_ != ImageLockMode::ReadOnly) {
-        std::uint8_t* first = pixels_.get() + static_cast<std::ptrdiff_t>(lockRect_.Y) * stride_ +
+    if (lockBuffer_ != nullptr && lockMode_ != ImageLockMode::ReadOnly) {
+        std::uint8_t* first = pixels_ + static_cast<std::ptrdiff_t>(lockRect_.Y) * stride_ +
                               static_cast<std::ptrdiff_t>(lockRect_.X) * BytesPerPixel(format_);
-        detail::ConvertPixels(lockBuffer_.get(), lock_.Stride, lock_.PixelFormat, first, stride_,
-                              format_, lockRect_.Width, lockRect_.Height);
+        detail::ConvertPixels(lockBuffer_, lock_.Stride, lock_.PixelFormat, first, stride_, format_,
+                              lockRect_.Width, lockRect_.Height);
     }
-    lockBuffer_.reset();
+    std::free(lockBuffer_);
+    lockBuffer_ = nullptr;
     lock_ = {};
 }
 

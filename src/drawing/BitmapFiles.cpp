@@ -1,4 +1,6 @@
-// Bitmap's PNG input and output: the file checks, then the codec.
+// Bitmap::FromFile on Linux: opening the file and checking that it is a
+// regular one (ReadPngFile); the shared steps are in PngFileBytes.cpp and
+// BitmapPng.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,23 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "drawing/PngCodec.hpp"
 #include "drawing/PngFileBytes.hpp"
 #include "kivo/Drawing.hpp"
 
 namespace kivo {
 namespace {
-
-constexpr const char* kFromFile = "Bitmap::FromFile()";
-
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw std::runtime_error(std::string(kFromFile) + ": " + path + ": " + what);
-}
 
 // A file descriptor that is always closed.
 class File {
@@ -69,7 +62,7 @@ std::size_t ReadInto(int fd, std::uint8_t* to, std::size_t size, std::size_t don
             if (errno == EINTR) {
                 continue;
             }
-            Fail(path, std::strerror(errno));
+            detail::FailFromFile(path, std::strerror(errno));
         }
         if (got == 0) {
             break;
@@ -79,41 +72,24 @@ std::size_t ReadInto(int fd, std::uint8_t* to, std::size_t size, std::size_t don
     return done;
 }
 
-// The bytes of a regular PNG file (see ReadPngFileBytes).
-std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits) {
+} // namespace
+
+std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const BitmapLimits& limits) {
     const File file(path);
     if (file.fd() < 0) {
-        Fail(path, std::strerror(errno));
+        detail::FailFromFile(path, std::strerror(errno));
     }
     struct stat info {};
     if (::fstat(file.fd(), &info) != 0) {
-        Fail(path, std::strerror(errno));
+        detail::FailFromFile(path, std::strerror(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        Fail(path, std::string("cannot be read as an image: it is ") + KindOf(info.st_mode));
+        detail::FailFromFile(path, std::string("cannot be read as an image: it is ") +
+                                       KindOf(info.st_mode));
     }
-    return detail::ReadPngFileBytes(
+    return ReadPngFileBytes(
         path, static_cast<std::uint64_t>(info.st_size), limits,
         [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.fd(), to, n, 0, path); });
-}
-
-} // namespace
-
-Bitmap Bitmap::FromFile(std::string_view path, const BitmapLimits& limits) {
-    const std::string name(path);
-    return detail::DecodePng(ReadPngFile(name, limits), limits, kFromFile, name);
-}
-
-Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
-    return detail::DecodePng(bytes, limits, "Bitmap::FromMemory()", "PNG data in memory");
-}
-
-void Bitmap::Save(std::string_view path) const {
-    if (!pixels_) {
-        throw std::logic_error("Bitmap::Save(): the bitmap holds no pixels (it was moved from)");
-    }
-    const BitmapData own{width_, height_, stride_, format_, pixels_.get()};
-    detail::EncodePng(*this, own, std::string(path).c_str());
 }
 
 } // namespace kivo

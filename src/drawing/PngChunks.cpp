@@ -174,6 +174,9 @@ std::string ReadPngLayout(std::span<const std::uint8_t> bytes, PngLayout& layout
         if (Is(type, "IEND")) {
             break;
         }
+        if (Is(type, "IHDR")) {
+            return "corrupt PNG data: a second IHDR" + where;
+        }
         if (Is(type, "PLTE")) {
             if (length == 0 || length % 3 != 0 || length > 3 * 256) {
                 return "corrupt PNG data: a PLTE chunk of " + std::to_string(length) + " bytes";

@@ -9,15 +9,17 @@
 #include "drawing/PngChunks.hpp"
 
 namespace kivo::detail {
-namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+void FailFromFile(const std::string& path, const std::string& what) {
     throw std::runtime_error("Bitmap::FromFile(): " + path + ": " + what);
 }
+
+namespace {
 
 // The smallest read: small chunks come many to one read call.
 constexpr std::size_t kReadAhead = std::size_t{1} << 16;
 constexpr std::size_t kChunkOverhead = 12;
+constexpr std::uint64_t kInitialReserve = std::uint64_t{1} << 22;
 
 } // namespace
 
@@ -25,18 +27,19 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
                                            const BitmapLimits& limits, const FileReader& read) {
     const std::uint64_t limit = FileSizeLimit(limits);
     if (size > limit) {
-        Fail(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
-                       std::to_string(limit) + " bytes");
+        FailFromFile(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
+                               std::to_string(limit) + " bytes");
     }
     std::uint8_t signature[sizeof kPngSignature];
     const std::size_t head = read(signature, sizeof signature);
     if (!HasPngSignature({signature, head})) {
-        Fail(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
+        FailFromFile(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
     }
     std::vector<std::uint8_t> bytes;
     try {
-        // Address space only: pages are committed as the reads fill them.
-        bytes.reserve(static_cast<std::size_t>(size));
+        // Room for a typical file at once; a larger one grows as its chunks are
+        // read, so a small image at the head of a huge file takes no more.
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kInitialReserve)));
         bytes.assign(signature, signature + head);
         // Makes the first `n` bytes of the file present; false when it is shorter.
         auto have = [&](std::uint64_t n) {
@@ -62,7 +65,7 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
             const std::uint8_t* chunk = bytes.data() + next;
             // A chunk reaching past the end of the file is refused unread.
             if (std::string problem = ChunkFitProblem(chunk, next, size); !problem.empty()) {
-                Fail(path, problem);
+                FailFromFile(path, problem);
             }
             const std::uint64_t length = (std::uint64_t{chunk[0]} << 24) |
                                          (std::uint64_t{chunk[1]} << 16) |
@@ -74,7 +77,8 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
             }
         }
     } catch (const std::bad_alloc&) {
-        Fail(path, "not enough memory to read the file's " + std::to_string(size) + " bytes");
+        FailFromFile(path,
+                     "not enough memory to read the file's " + std::to_string(size) + " bytes");
     }
     return bytes;
 }

@@ -24,4 +24,12 @@ using FileReader = std::function<std::size_t(std::uint8_t* to, std::size_t n)>;
 std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_t size,
                                            const BitmapLimits& limits, const FileReader& read);
 
+// Throws the std::runtime_error of Bitmap::FromFile: "Bitmap::FromFile(): <path>: <what>".
+[[noreturn]] void FailFromFile(const std::string& path, const std::string& what);
+
+// The bytes of the regular PNG file at `path`: the platform's part, which opens
+// the file, checks that it is a regular one and reads it through
+// ReadPngFileBytes (BitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
+std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits);
+
 } // namespace kivo::detail

@@ -82,12 +82,61 @@ std::uint8_t Paeth(int a, int b, int c) noexcept {
     return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
+#if defined(__SSE2__)
+// One pixel of 3 or 4 bytes at a time, the bytes side by side in 16-bit lanes:
+// the predictor is chosen per byte exactly as the scalar Paeth does. Loads 4
+// bytes per pixel (one past a 3-byte pixel, inside the padding) and stores
+// exactly `bpp`.
+std::size_t UnfilterPaethSse2(std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
+                              std::size_t bpp) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    };
+    auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    // The first pixel has no left neighbour: a = c = 0, so b is the prediction.
+    __m128i a = _mm_add_epi8(load(row), load(prior));
+    a = _mm_and_si128(a, _mm_set1_epi16(0xFF));
+    __m128i c = load(prior);
+    const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero)));
+    std::memcpy(row, &first, bpp);
+    std::size_t i = bpp;
+    for (; i + bpp <= length; i += bpp) {
+        const __m128i b = load(prior + i);
+        const __m128i p = _mm_sub_epi16(b, c);
+        const __m128i q = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(p);
+        const __m128i pb = abs16(q);
+        const __m128i pc = abs16(_mm_add_epi16(p, q));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i useA = _mm_cmpeq_epi16(smallest, pa);
+        const __m128i useB = _mm_andnot_si128(useA, _mm_cmpeq_epi16(smallest, pb));
+        const __m128i useC = _mm_andnot_si128(_mm_or_si128(useA, useB), _mm_set1_epi16(-1));
+        const __m128i predicted = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(useA, a), _mm_and_si128(useB, b)), _mm_and_si128(useC, c));
+        a = _mm_and_si128(_mm_add_epi16(load(row + i), predicted), _mm_set1_epi16(0xFF));
+        const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero)));
+        std::memcpy(row + i, &bytes, bpp);
+        c = b;
+    }
+    return i;
+}
+#endif
+
 void UnfilterPaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t length,
                    std::size_t bpp) noexcept {
-    for (std::size_t i = 0; i < bpp && i < length; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if ((bpp == 3 || bpp == 4) && length >= bpp) {
+        i = UnfilterPaethSse2(row, prior, length, bpp);
+    }
+#endif
+    for (; i < bpp && i < length; ++i) {
         row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
     }
-    for (std::size_t i = bpp; i < length; ++i) {
+    for (; i < length; ++i) {
         row[i] = static_cast<std::uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
     }
 }

@@ -1,25 +1,17 @@
-// Bitmap's PNG input and output on Windows: the file checks through the Win32
-// file calls, then the same codec as on Linux (PngCodec, on zlib).
+// Bitmap::FromFile on Windows: opening the file and checking that it is a
+// regular one through the Win32 file calls (ReadPngFile); the shared steps
+// are in PngFileBytes.cpp and BitmapPng.cpp.
 #include <windows.h>
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "drawing/PngCodec.hpp"
 #include "drawing/PngFileBytes.hpp"
 #include "kivo/Drawing.hpp"
 
 namespace kivo {
 namespace {
-
-constexpr const char* kFromFile = "Bitmap::FromFile()";
-
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw std::runtime_error(std::string(kFromFile) + ": " + path + ": " + what);
-}
 
 // The system's text for the calling thread's last error.
 std::string LastErrorText() {
@@ -61,7 +53,7 @@ std::size_t ReadInto(HANDLE file, std::uint8_t* to, std::size_t size, std::size_
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         DWORD got = 0;
         if (ReadFile(file, to + done, chunk, &got, nullptr) == FALSE) {
-            Fail(path, LastErrorText());
+            detail::FailFromFile(path, LastErrorText());
         }
         if (got == 0) {
             break;
@@ -71,45 +63,27 @@ std::size_t ReadInto(HANDLE file, std::uint8_t* to, std::size_t size, std::size_
     return done;
 }
 
-// The bytes of a regular PNG file (see ReadPngFileBytes).
-std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits) {
+} // namespace
+
+std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const BitmapLimits& limits) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        Fail(path, "cannot be read as an image: it is a directory");
+        detail::FailFromFile(path, "cannot be read as an image: it is a directory");
     }
     const File file(path);
     if (file.handle() == INVALID_HANDLE_VALUE) {
-        Fail(path, LastErrorText());
+        detail::FailFromFile(path, LastErrorText());
     }
     if (GetFileType(file.handle()) != FILE_TYPE_DISK) {
-        Fail(path, "cannot be read as an image: it is not a regular file");
+        detail::FailFromFile(path, "cannot be read as an image: it is not a regular file");
     }
     LARGE_INTEGER length{};
     if (GetFileSizeEx(file.handle(), &length) == FALSE) {
-        Fail(path, LastErrorText());
+        detail::FailFromFile(path, LastErrorText());
     }
-    return detail::ReadPngFileBytes(
+    return ReadPngFileBytes(
         path, static_cast<std::uint64_t>(length.QuadPart), limits,
         [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.handle(), to, n, 0, path); });
-}
-
-} // namespace
-
-Bitmap Bitmap::FromFile(std::string_view path, const BitmapLimits& limits) {
-    const std::string name(path);
-    return detail::DecodePng(ReadPngFile(name, limits), limits, kFromFile, name);
-}
-
-Bitmap Bitmap::FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
-    return detail::DecodePng(bytes, limits, "Bitmap::FromMemory()", "PNG data in memory");
-}
-
-void Bitmap::Save(std::string_view path) const {
-    if (!pixels_) {
-        throw std::logic_error("Bitmap::Save(): the bitmap holds no pixels (it was moved from)");
-    }
-    const BitmapData own{width_, height_, stride_, format_, pixels_.get()};
-    detail::EncodePng(*this, own, std::string(path).c_str());
 }
 
 } // namespace kivo

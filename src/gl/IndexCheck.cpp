@@ -7,7 +7,7 @@ void RequireIndices(const char* operation, std::int32_t count, std::uint32_t typ
                     std::size_t elementSize, std::size_t given) {
     RequireNotNegative(operation, "count", count);
     std::int32_t elementBuffer = 0;
-    gl11::glGetIntegerv(0x8895, &elementBuffer); // ELEMENT_ARRAY_BUFFER_BINDING
+    gl11::glGetIntegerv(GL::ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
     if (elementBuffer != 0) {
         return; // the address is an offset into that buffer
     }

@@ -11,76 +11,74 @@ namespace {
 // Components per pixel of a pixel format; 0 for a value that is none.
 std::uint64_t Components(std::uint32_t format) noexcept {
     switch (format) {
-    case 0x1900: // COLOR_INDEX
-    case 0x1901: // STENCIL_INDEX
-    case 0x1902: // DEPTH_COMPONENT
-    case 0x1903: // RED
-    case 0x1904: // GREEN
-    case 0x1905: // BLUE
-    case 0x1906: // ALPHA
-    case 0x1909: // LUMINANCE
-    case 0x8D94: // RED_INTEGER
-    case 0x8D95: // GREEN_INTEGER
-    case 0x8D96: // BLUE_INTEGER
-    case 0x8D97: // ALPHA_INTEGER
+    case GL::COLOR_INDEX:
+    case GL::STENCIL_INDEX:
+    case GL::DEPTH_COMPONENT:
+    case GL::RED:
+    case GL::GREEN:
+    case GL::BLUE:
+    case GL::ALPHA:
+    case GL::LUMINANCE:
+    case GL::RED_INTEGER:
+    case GL::GREEN_INTEGER:
+    case GL::BLUE_INTEGER:
+    case GL::ALPHA_INTEGER:
         return 1;
-    case 0x190A: // LUMINANCE_ALPHA
-    case 0x8227: // RG
-    case 0x8228: // RG_INTEGER
-    case 0x84F9: // DEPTH_STENCIL
+    case GL::LUMINANCE_ALPHA:
+    case GL::RG:
+    case GL::RG_INTEGER:
+    case GL::DEPTH_STENCIL:
         return 2;
-    case 0x1907: // RGB
-    case 0x80E0: // BGR
-    case 0x8D98: // RGB_INTEGER
-    case 0x8D9A: // BGR_INTEGER
+    case GL::RGB:
+    case GL::BGR:
+    case GL::RGB_INTEGER:
+    case GL::BGR_INTEGER:
         return 3;
-    case 0x1908: // RGBA
-    case 0x80E1: // BGRA
-    case 0x8D99: // RGBA_INTEGER
-    case 0x8D9B: // BGRA_INTEGER
-    case 0x8000: // ABGR_EXT
+    case GL::RGBA:
+    case GL::BGRA:
+    case GL::RGBA_INTEGER:
+    case GL::BGRA_INTEGER:
+    case GL::ABGR_EXT:
         return 4;
     default:
         return 0;
     }
 }
 
-constexpr std::uint32_t kBitmap = 0x1A00;
-
 // Bytes per pixel of `type` with `components` components; 0 for a value that is
 // no pixel type. Packed types hold a whole pixel in one value.
 std::uint64_t PixelBytes(std::uint32_t type, std::uint64_t components) noexcept {
     switch (type) {
-    case 0x1400: // BYTE
-    case 0x1401: // UNSIGNED_BYTE
+    case GL::BYTE:
+    case GL::UNSIGNED_BYTE:
         return components;
-    case 0x1402: // SHORT
-    case 0x1403: // UNSIGNED_SHORT
-    case 0x140B: // HALF_FLOAT
+    case GL::SHORT:
+    case GL::UNSIGNED_SHORT:
+    case GL::HALF_FLOAT:
         return 2 * components;
-    case 0x1404: // INT
-    case 0x1405: // UNSIGNED_INT
-    case 0x1406: // FLOAT
+    case GL::INT:
+    case GL::UNSIGNED_INT:
+    case GL::FLOAT:
         return 4 * components;
-    case 0x8032: // UNSIGNED_BYTE_3_3_2
-    case 0x8362: // UNSIGNED_BYTE_2_3_3_REV
+    case GL::UNSIGNED_BYTE_3_3_2:
+    case GL::UNSIGNED_BYTE_2_3_3_REV:
         return 1;
-    case 0x8363: // UNSIGNED_SHORT_5_6_5
-    case 0x8364: // UNSIGNED_SHORT_5_6_5_REV
-    case 0x8033: // UNSIGNED_SHORT_4_4_4_4
-    case 0x8365: // UNSIGNED_SHORT_4_4_4_4_REV
-    case 0x8034: // UNSIGNED_SHORT_5_5_5_1
-    case 0x8366: // UNSIGNED_SHORT_1_5_5_5_REV
+    case GL::UNSIGNED_SHORT_5_6_5:
+    case GL::UNSIGNED_SHORT_5_6_5_REV:
+    case GL::UNSIGNED_SHORT_4_4_4_4:
+    case GL::UNSIGNED_SHORT_4_4_4_4_REV:
+    case GL::UNSIGNED_SHORT_5_5_5_1:
+    case GL::UNSIGNED_SHORT_1_5_5_5_REV:
         return 2;
-    case 0x8035: // UNSIGNED_INT_8_8_8_8
-    case 0x8367: // UNSIGNED_INT_8_8_8_8_REV
-    case 0x8036: // UNSIGNED_INT_10_10_10_2
-    case 0x8368: // UNSIGNED_INT_2_10_10_10_REV
-    case 0x84FA: // UNSIGNED_INT_24_8
-    case 0x8C3B: // UNSIGNED_INT_10F_11F_11F_REV
-    case 0x8C3E: // UNSIGNED_INT_5_9_9_9_REV
+    case GL::UNSIGNED_INT_8_8_8_8:
+    case GL::UNSIGNED_INT_8_8_8_8_REV:
+    case GL::UNSIGNED_INT_10_10_10_2:
+    case GL::UNSIGNED_INT_2_10_10_10_REV:
+    case GL::UNSIGNED_INT_24_8:
+    case GL::UNSIGNED_INT_10F_11F_11F_REV:
+    case GL::UNSIGNED_INT_5_9_9_9_REV:
         return 4;
-    case 0x8DAD: // FLOAT_32_UNSIGNED_INT_24_8_REV
+    case GL::FLOAT_32_UNSIGNED_INT_24_8_REV:
         return 8;
     default:
         return 0;
@@ -102,7 +100,7 @@ std::uint64_t NonNegative(std::int32_t value) noexcept {
 ImageSize UnpackedImageSize(std::int32_t width, std::int32_t height, std::uint32_t format,
                             std::uint32_t type, const UnpackState& unpack) noexcept {
     const std::uint64_t components = Components(format);
-    const std::uint64_t group = type == kBitmap ? 1 : PixelBytes(type, components);
+    const std::uint64_t group = type == GL::BITMAP ? 1 : PixelBytes(type, components);
     if (components == 0 || group == 0) {
         return {};
     }
@@ -118,7 +116,7 @@ ImageSize UnpackedImageSize(std::int32_t width, std::int32_t height, std::uint32
 
     // Bytes of one row in memory, and of the part of the last row that is read.
     std::uint64_t rowBytes = 0, lastRow = 0, start = 0;
-    if (type == kBitmap) {
+    if (type == GL::BITMAP) {
         // One bit per pixel; skipped pixels are bits of each row.
         rowBytes = (rowPixels + 7) / 8;
         lastRow = (skipPixels + w + 7) / 8;
@@ -142,10 +140,10 @@ ImageSize UnpackedImageSize(std::int32_t width, std::int32_t height, std::uint32
 
 UnpackState CurrentUnpackState() noexcept {
     UnpackState unpack;
-    gl11::glGetIntegerv(0x0CF5, &unpack.alignment);  // UNPACK_ALIGNMENT
-    gl11::glGetIntegerv(0x0CF2, &unpack.rowLength);  // UNPACK_ROW_LENGTH
-    gl11::glGetIntegerv(0x0CF3, &unpack.skipRows);   // UNPACK_SKIP_ROWS
-    gl11::glGetIntegerv(0x0CF4, &unpack.skipPixels); // UNPACK_SKIP_PIXELS
+    gl11::glGetIntegerv(GL::UNPACK_ALIGNMENT, &unpack.alignment);
+    gl11::glGetIntegerv(GL::UNPACK_ROW_LENGTH, &unpack.rowLength);
+    gl11::glGetIntegerv(GL::UNPACK_SKIP_ROWS, &unpack.skipRows);
+    gl11::glGetIntegerv(GL::UNPACK_SKIP_PIXELS, &unpack.skipPixels);
     return unpack;
 }
 
@@ -155,7 +153,7 @@ void RequirePixels(const char* operation, std::int32_t width, std::int32_t heigh
     RequireNotNegative(operation, "width", width);
     RequireNotNegative(operation, "height", height);
     std::int32_t unpackBuffer = 0;
-    gl11::glGetIntegerv(0x88EF, &unpackBuffer); // PIXEL_UNPACK_BUFFER_BINDING
+    gl11::glGetIntegerv(GL::PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     if (unpackBuffer != 0) {
         return; // the address is an offset into that buffer, which OpenGL checks
     }

@@ -8,12 +8,14 @@ namespace kivo::detail {
 using namespace gl11;
 
 static PixelStoreGuard::Names NamesOf(PixelStoreGuard::Direction direction) noexcept {
-    // GL_UNPACK_ROW_LENGTH, _SKIP_ROWS, _SKIP_PIXELS, _ALIGNMENT,
-    // GL_PIXEL_UNPACK_BUFFER_BINDING, GL_PIXEL_UNPACK_BUFFER, and the PACK ones.
     if (direction == PixelStoreGuard::Direction::Unpack) {
-        return {0x0CF2, 0x0CF3, 0x0CF4, 0x0CF5, 0x88EF, 0x88EC};
+        return {GL::UNPACK_ROW_LENGTH,           GL::UNPACK_SKIP_ROWS,
+                GL::UNPACK_SKIP_PIXELS,          GL::UNPACK_ALIGNMENT,
+                GL::PIXEL_UNPACK_BUFFER_BINDING, GL::PIXEL_UNPACK_BUFFER};
     }
-    return {0x0D02, 0x0D03, 0x0D04, 0x0D05, 0x88ED, 0x88EB};
+    return {GL::PACK_ROW_LENGTH,           GL::PACK_SKIP_ROWS,
+            GL::PACK_SKIP_PIXELS,          GL::PACK_ALIGNMENT,
+            GL::PIXEL_PACK_BUFFER_BINDING, GL::PIXEL_PACK_BUFFER};
 }
 
 PixelStoreGuard::PixelStoreGuard(Direction direction, const char* operation)

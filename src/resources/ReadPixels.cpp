@@ -10,14 +10,10 @@
 
 namespace kivo {
 
-namespace {
-constexpr std::uint32_t kVersion = 0x1F02; // GL_VERSION
-} // namespace
-
 Bitmap KIVO::ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     // With no context current, OpenGL calls do nothing and glGetString gives null:
     // the bitmap would be all zeros as if it had been read.
-    if (detail::gl11::glGetString(kVersion) == nullptr) {
+    if (detail::gl11::glGetString(GL::VERSION) == nullptr) {
         throw std::logic_error("KIVO::ReadPixels(): no OpenGL context is current on this thread");
     }
     if (width <= 0 || height <= 0) {

@@ -122,6 +122,28 @@ TEST_P(Win32Window, APaintEventBeginsAndEndsPaintingAndDrawsThroughTheLibrarysDc
     EXPECT_EQ(WglWindowSystem::Instance().LiveDeviceContexts(), 1u);
 }
 
+// WGL_ARB_pixel_format and WGL_ARB_create_context on a Win32 window: a 4-sample
+// sRGB format and a core debug context.
+TEST_P(Win32Window, ContextOptionsGiveTheFormatAndContextAskedFor) {
+    kivo::ContextOptions options;
+    options.major = 3;
+    options.minor = 3;
+    options.profile = kivo::Profile::Core;
+    options.debug = true;
+    options.samples = 4;
+    options.srgb = true;
+    const auto [hdc, hglrc] = GL::Init(Handle(), options);
+    ASSERT_NE(hdc, 0) << GL::LastError();
+    ASSERT_NE(hglrc, 0) << GL::LastError();
+    EXPECT_EQ(GL::Version().profile, kivo::Profile::Core);
+    std::int32_t value[1] = {0};
+    GL::GetIntegerv(GL::SAMPLES, value);
+    EXPECT_GE(value[0], 4);
+    GL::GetIntegerv(GL::CONTEXT_FLAGS, value);
+    EXPECT_NE(static_cast<std::uint32_t>(value[0]) & GL::CONTEXT_FLAG_DEBUG_BIT, 0u);
+    EXPECT_TRUE(GL::SwapBuffers());
+}
+
 INSTANTIATE_TEST_SUITE_P(Classes, Win32Window, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OwnDc" : "CommonDc"; });
 

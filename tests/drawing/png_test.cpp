@@ -338,6 +338,7 @@ TEST_F(Png, DamagedImageDataIsRefusedWithTheReason) {
         {"too little data", file(kivo::testing::ZlibStored(std::vector<std::uint8_t>{0, 1})),
          "ends early"},
         {"unknown critical chunk", file(zlib, {{"ABCD", {}}}), "unknown critical chunk ABCD"},
+        {"second IHDR", file(zlib, {{"IHDR", ihdr}}), "a second IHDR chunk at byte 33"},
         {"ancillary CRC", ancillaryCrc, nullptr},
         {"tRNS CRC", trnsCrc, "CRC error in the tRNS chunk"},
         {"no IDAT", kivo::testing::PngFile(std::vector<PngChunk>{{"IHDR", ihdr}, {"IEND", {}}}),

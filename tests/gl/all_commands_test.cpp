@@ -8,8 +8,8 @@
 
 #include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
-#include "support/HeadlessContext.hpp"
 #include "support/Environment.hpp"
+#include "support/HeadlessContext.hpp"
 
 using kivo::GL;
 using kivo::MissingEntryPoint;
@@ -47,6 +47,12 @@ TEST(AllCommands, BeforeGetProcAddressACallSaysWhatWouldProvideItAndThatNothingI
                   GL::DeleteQuery(1);
               }).rfind("GL::DeleteQuery(): glDeleteQueries is not loaded: it needs OpenGL 1.5", 0),
               0u);
+}
+
+TEST(AllCommands, WithoutAContextThereIsNoVersionExtensionOrString) {
+    EXPECT_EQ(GL::Version(), kivo::ContextVersion{});
+    EXPECT_FALSE(GL::HasExtension("GL_ARB_vertex_array_object"));
+    EXPECT_FALSE(GL::GetString(GL::VERSION).has_value());
 }
 
 class RealContext : public kivo::testing::HeadlessTest {};

@@ -26,13 +26,13 @@ const std::string vertPrefix = "vert\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 const std::string fragPrefix = "frag\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 const std::string linkPrefix = "link\xE3\x81\x88\xE3\x82\x89\xE3\x83\xBC[";
 
-// The info log of a program, read directly.
+// The info log of a program, read with the C form of glGetProgramInfoLog.
 std::string ProgramLog(GLuint program) {
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
     GLsizei written = 0;
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
+    GL::GetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
     log.resize(static_cast<std::size_t>(written));
     return log;
 }

@@ -70,3 +70,6 @@ KIVO_TEST_FORWARD(void, glGetUniformiv, (GLuint program, GLint location, GLint* 
 KIVO_TEST_FORWARD(void, glGetVertexAttribiv, (GLuint index, GLenum pname, GLint* params),
                   (index, pname, params))
 KIVO_TEST_FORWARD(GLboolean, glIsBuffer, (GLuint buffer), (buffer))
+KIVO_TEST_FORWARD(void, glGetProgramInfoLog,
+                  (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog),
+                  (program, bufSize, length, infoLog))
