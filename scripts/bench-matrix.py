@@ -55,8 +55,10 @@ def machine():
         flags = ", ".join(x for x in ("avx", "avx2", "fma", "avx512f") if x in words)
     except OSError:
         pass
+    load = os.getloadavg()[0]
     return (f"{model}, {os.cpu_count()} logical processors ({flags}); {platform.system()} "
-            f"{platform.release()}; {compiler}; {datetime.date.today().isoformat()}")
+            f"{platform.release()}; {compiler}; {datetime.date.today().isoformat()}; "
+            f"load average {load:.1f} when the run began (other work shares the machine)")
 
 
 def ns(value):

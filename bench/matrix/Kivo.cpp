@@ -10,6 +10,8 @@
 #endif
 #include <immintrin.h>
 
+#include <cstdio>
+
 #include "Inputs.hpp"
 #include "kivo/KIVO.hpp"
 
@@ -99,7 +101,9 @@ void Translate(benchmark::State& state) {
 
 // out = b x a (KIVO::Multiply(a, b)): row i of the result is
 // ((b_i0 a_0 + b_i1 a_1) + b_i2 a_2) + b_i3 a_3, the order of the library.
-[[gnu::target("avx")]] void HandAvx(const float* a, const float* b, float* out) {
+// Built without contraction, so that -march=native does not fuse them.
+[[gnu::target("avx"), gnu::optimize("fp-contract=off")]] void HandAvx(const float* a,
+                                                                      const float* b, float* out) {
     const __m256 a0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a)),
                  a1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 4)),
                  a2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 8)),
@@ -114,7 +118,8 @@ void Translate(benchmark::State& state) {
     }
 }
 
-[[gnu::target("avx512f")]] void HandAvx512(const float* a, const float* b, float* out) {
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void
+HandAvx512(const float* a, const float* b, float* out) {
     const __m512 all = _mm512_loadu_ps(a), rows = _mm512_loadu_ps(b);
     __m512 sum = _mm512_mul_ps(_mm512_permute_ps(rows, 0x00), _mm512_shuffle_f32x4(all, all, 0x00));
     sum = _mm512_add_ps(
@@ -150,8 +155,10 @@ const int kHand = [] {
     bench::Array hand, library;
     kernel(m[0].data(), m[1].data(), hand.data());
     KIVO::Multiply(m[0], m[1], library);
-    if (hand != library)
+    if (hand != library) {
+        std::fprintf(stderr, "bench_matrix: the hand-written product differs from KIVO's bits\n");
         return 0;
+    }
     benchmark::RegisterBenchmark(avx512 ? "Multiply/hand AVX-512" : "Multiply/hand AVX",
                                  avx512 ? &Hand<&HandAvx512> : &Hand<&HandAvx>);
     return 1;

@@ -16,7 +16,6 @@ using kivo::KIVO;
 
 namespace {
 
-constexpr std::uint32_t kLinkStatus = 0x8B82; // GL_LINK_STATUS
 constexpr std::array<float, 3> kEye = {0.0f, 1.1f, 4.2f};
 
 std::int32_t Attribute(std::uint32_t program, const char* name) {
@@ -38,8 +37,9 @@ void BindAttribute(std::uint32_t buffer, std::int32_t location, std::int32_t siz
 
 Scene::Scene(const std::string& texturePath, int width, int height) {
     program_ = KIVO::CreateLinkProgram(kVertexShader, kFragmentShader);
-    if (GL::GetProgramiv(program_, kLinkStatus) == 0) {
-        throw std::runtime_error("the demo's shader program did not link");
+    if (GL::GetProgramiv(program_, GL::LINK_STATUS) == 0) {
+        throw std::runtime_error("the demo's shader program did not link: " +
+                                 GL::GetProgramInfoLog(program_));
     }
     aPosition_ = Attribute(program_, "aPosition");
     aNormal_ = Attribute(program_, "aNormal");

@@ -165,10 +165,13 @@ public:
 
     // Looks up all 36 entry points for the context current on this thread, in list
     // order, storing null for each one that context does not offer (all null when
-    // no context is current). 36 lookups; the first lookup for a newly current
-    // context reads its version and extension list (allocating), later ones do not.
-    // The table is process-wide: calls from several threads take turns, and a
-    // field is written only when its address changes.
+    // no context is current), then every other command of the registry into the
+    // complete table behind the generated operations, null where the context's
+    // version, profile and extensions do not offer it. 36 lookups and one batch
+    // (about 2 ms on Mesa); the first lookup for a newly current context reads its
+    // version and extension list (allocating). The tables are process-wide: calls
+    // from several threads take turns, and an entry is written only when its
+    // address changes.
     static void GetProcAddress();
 
     // The version and profile of the context current on this thread ({0, 0} when

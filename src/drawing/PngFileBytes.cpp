@@ -19,6 +19,7 @@ namespace {
 // The smallest read: small chunks come many to one read call.
 constexpr std::size_t kReadAhead = std::size_t{1} << 16;
 constexpr std::size_t kChunkOverhead = 12;
+constexpr std::uint64_t kInitialReserve = std::uint64_t{1} << 22;
 
 } // namespace
 
@@ -36,8 +37,9 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
     }
     std::vector<std::uint8_t> bytes;
     try {
-        // Address space only: pages are committed as the reads fill them.
-        bytes.reserve(static_cast<std::size_t>(size));
+        // Room for a typical file at once; a larger one grows as its chunks are
+        // read, so a small image at the head of a huge file takes no more.
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kInitialReserve)));
         bytes.assign(signature, signature + head);
         // Makes the first `n` bytes of the file present; false when it is shorter.
         auto have = [&](std::uint64_t n) {

@@ -8,8 +8,8 @@
 
 #include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
-#include "support/HeadlessContext.hpp"
 #include "support/Environment.hpp"
+#include "support/HeadlessContext.hpp"
 
 using kivo::GL;
 using kivo::MissingEntryPoint;

@@ -169,9 +169,9 @@ TEST_F(Everyday, VertexAttribPointerTakesTheAddressTutorialsWrite) {
 }
 
 TEST_F(Everyday, DrawElementsInstancedChecksClientIndicesLikeDrawElements) {
-    const std::uint32_t program = kivo::KIVO::CreateLinkProgram(
-        "#version 330\nvoid main() { gl_Position = vec4(0.0); }",
-        "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }");
+    const std::uint32_t program =
+        kivo::KIVO::CreateLinkProgram("#version 330\nvoid main() { gl_Position = vec4(0.0); }",
+                                      "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }");
     GL::UseProgram(program);
     const std::uint32_t vao = GL::CreateVertexArray();
     GL::BindVertexArray(vao);

@@ -52,11 +52,12 @@ TEST_F(ValueCounts, StateValuesWriteTheirCount) {
 // The other way round: every enumerant of OpenGL 1.0 to 4.6 that Mesa answers as
 // a state value is in the table with the count Mesa writes (the *_FORMATS lists
 // have their own test).
-TEST_F(ValueCounts, EveryStateValueMesaAnswersIsListed) {
+void ExpectEveryAnsweredStateValueListed() {
     constexpr std::uint32_t kCoreEnumerants[] = {
 #include "CoreEnumerants.inc"
     };
     const auto table = kivo::detail::StateValueCounts();
+    std::size_t answered = 0;
     for (const std::uint32_t pname : kCoreEnumerants) {
         const bool list = std::any_of(kivo::detail::StateValueLists().begin(),
                                       kivo::detail::StateValueLists().end(),
@@ -65,8 +66,28 @@ TEST_F(ValueCounts, EveryStateValueMesaAnswersIsListed) {
         if (glGetError() != GL_NO_ERROR || list) {
             continue;
         }
+        ++answered;
         EXPECT_EQ(kivo::detail::CountOf(table, pname, 16), written) << std::hex << pname;
     }
+    EXPECT_GT(answered, 300u);
+}
+
+TEST_F(ValueCounts, EveryStateValueMesaAnswersIsListed) {
+    ExpectEveryAnsweredStateValueListed();
+}
+
+// The same in a core profile context.
+TEST(ValueCountsCore, EveryStateValueMesaAnswersIsListed) {
+    kivo::OffscreenWindow window(16, 16);
+    kivo::ContextOptions core;
+    core.major = 3;
+    core.minor = 2;
+    core.profile = kivo::Profile::Core;
+    ASSERT_NE(GL::Init(window.Handle(), core)[1], 0) << GL::LastError();
+    ASSERT_EQ(GL::Version().profile, kivo::Profile::Core);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ExpectEveryAnsweredStateValueListed();
 }
 
 // The typed form takes one value for the single-valued ones the tutorials ask for.

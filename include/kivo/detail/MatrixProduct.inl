@@ -169,14 +169,10 @@ template <int K, class V>
 template <class V>
 [[gnu::always_inline]] inline void RowsOfB(const float* b, V (&rows)[4]) {
     if constexpr (sizeof(V) == sizeof(Float8)) {
-        const auto row = [b](std::size_t k) {
+        for (std::size_t k = 0; k < 4; ++k) {
             const float* r = b + 4 * k;
-            return V{r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]};
-        };
-        rows[0] = row(0);
-        rows[1] = row(1);
-        rows[2] = row(2);
-        rows[3] = row(3);
+            rows[k] = V{r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3]};
+        }
     } else {
         V all;
         std::memcpy(&all, b, sizeof all);

@@ -29,5 +29,12 @@ int main() {
     // A headless window comes and goes through the window-system layer.
     { const kivo::OffscreenWindow window(4, 4); }
 
-    return refused && kivo::GL::glUseProgram == nullptr && kivo::GL::TEXTURE_2D == 0x0DE1 ? 0 : 1;
+    // The matrix product, whose kernel the library picks when it is loaded.
+    const auto moved =
+        kivo::KIVO::Multiply(kivo::KIVO::Translate(1, 2, 3), kivo::KIVO::Scale(2, 2, 2));
+    const bool product = moved[0] == 2 && moved[12] == 1 && moved[13] == 2 && moved[14] == 3;
+
+    return refused && product && kivo::GL::glUseProgram == nullptr && kivo::GL::TEXTURE_2D == 0x0DE1
+               ? 0
+               : 1;
 }
