@@ -251,18 +251,22 @@ def write(path, text):
 
 # Members per generated class: GL reaches the generated operations and
 # constants through a few dozen small base classes, as g++ takes time
-# quadratic in the member count of one class to declare its members.
-CHUNK = 128
+# quadratic in the member count of one class to declare its members, while
+# each base class costs a little in every name lookup inside GL. The sizes
+# are the fastest ones measured (the constants share one declaration per class).
+COMMAND_CHUNK = 128
+ENUMERANT_CHUNK = 512
 
 
-def chunks(items):
-    return [items[i:i + CHUNK] for i in range(0, len(items), CHUNK)]
+def chunks(items, size):
+    return [items[i:i + size] for i in range(0, len(items), size)]
 
 
 def declared_commands(commands):
     """(class name, command) for each command GL gets a C form of."""
     kept = [c for c in commands if c.operation not in TYPED_ONLY]
-    return [(f"GLCommands{n}", c) for n, part in enumerate(chunks(kept)) for c in part]
+    parts = chunks(kept, COMMAND_CHUNK)
+    return [(f"GLCommands{n}", c) for n, part in enumerate(parts) for c in part]
 
 
 def bases_header(notice, what, includes, parts, whole):
@@ -277,10 +281,17 @@ def bases_header(notice, what, includes, parts, whole):
     return "".join(out)
 
 
+def global_types(text):
+    """The types of `text` named from the global namespace (::std::uint32_t): in a
+    class body, a plain std:: is first looked up among the class's members."""
+    return re.sub(r"(?<![:\w])std::", "::std::", text)
+
+
 def commands_hpp(notice, commands):
     parts = {}
     for cls, c in declared_commands(commands):
-        parts.setdefault(cls, []).append(f"    static {c.result} {c.operation}({c.param_list()});\n")
+        declaration = f"    static {c.result} {c.operation}({c.param_list()});\n"
+        parts.setdefault(cls, []).append(global_types(declaration))
     return bases_header(notice, "The C forms of the OpenGL commands, static operations of kivo::GL.",
                         ["<cstdint>", '"kivo/GLTypes.hpp"'], parts.items(), "GLCommands")
 
@@ -290,16 +301,31 @@ def enumerant_value(value):
     return value if number >= 0 else f"0x{number & 0xFFFFFFFF:X}"
 
 
+def constants(cxx, members):
+    """One declaration of the constants `members` ((name, value) pairs) of type
+    `cxx`, one per line: the type is named once, and an unsigned literal needs
+    no conversion, which keeps thousands of constants cheap to compile."""
+    if not members:
+        return []
+    lines = [f"    static constexpr {cxx}\n"]
+    lines += [f"        {m} = {v}u,\n" for m, v in members]
+    lines[-1] = lines[-1][:-2] + ";\n"
+    return lines
+
+
 def enumerants_hpp(notice, enums, handwritten):
-    lines = []
+    members = []
     for name in sorted(enums):
         member = enumerant_name(name)
         if member in handwritten:
             continue
         value, kind = enums[name]
-        cxx = "std::uint64_t" if kind == "ull" else "std::uint32_t"
-        lines.append(f"    static constexpr {cxx} {member} = {enumerant_value(value)};\n")
-    parts = [(f"GLEnumerants{n}", part) for n, part in enumerate(chunks(lines))]
+        members.append((member, enumerant_value(value), kind == "ull"))
+    parts = []
+    for n, part in enumerate(chunks(members, ENUMERANT_CHUNK)):
+        lines = constants("std::uint32_t", [(m, v) for m, v, wide in part if not wide])
+        lines += constants("std::uint64_t", [(m, v) for m, v, wide in part if wide])
+        parts.append((f"GLEnumerants{n}", lines))
     return bases_header(notice, "The OpenGL enumerants, constants of kivo::GL.", ["<cstdint>"],
                         parts, "GLEnumerants")
 

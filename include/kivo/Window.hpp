@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #if defined(_WIN32)
 // <windows.h>'s own tag name (a STRICT handle type), so HWND converts to it.
@@ -117,7 +116,9 @@ public:
     std::int32_t Height() const noexcept;
 
 private:
-    std::unique_ptr<detail::WindowRecord> record_;
+    // Owned: made by the constructor, freed by the destructor after the window
+    // system has forgotten the window; null once moved from.
+    detail::WindowRecord* record_ = nullptr;
 };
 
 // The drawing surface of a paint event. It holds one device context of the

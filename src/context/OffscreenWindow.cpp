@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <utility>
 
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
@@ -10,24 +11,26 @@ OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("kivo::OffscreenWindow(): width and height must be positive");
     }
-    record_ = std::make_unique<detail::WindowRecord>();
+    record_ = new detail::WindowRecord();
     record_->width = width;
     record_->height = height;
-    record_->window.offscreen_ = record_.get();
+    record_->window.offscreen_ = record_;
 }
 
 OffscreenWindow::~OffscreenWindow() {
     if (record_ != nullptr) {
         detail::CurrentWindowSystem().ForgetWindow(record_->window, false);
+        delete record_;
     }
 }
 
-OffscreenWindow::OffscreenWindow(OffscreenWindow&& other) noexcept = default;
+OffscreenWindow::OffscreenWindow(OffscreenWindow&& other) noexcept
+    : record_(std::exchange(other.record_, nullptr)) {}
 
 OffscreenWindow& OffscreenWindow::operator=(OffscreenWindow&& other) noexcept {
     if (this != &other) {
         OffscreenWindow gone(std::move(*this));
-        record_ = std::move(other.record_);
+        record_ = std::exchange(other.record_, nullptr);
     }
     return *this;
 }
