@@ -33,14 +33,13 @@ void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::s
 
 // One part of a mesh split over threads: the fastest loop over the triangles
 // of `ind` (a stretch of the whole index array, every index valid), storing
-// the normal of vertex k only where owner[k] == part (the last part that uses
-// vertex k).
+// the normal of vertex k only where bit k of `owned` is set (the vertices for
+// which this part is the last that uses them).
 struct OwnedVertices {
-    const std::uint8_t* owner;
-    std::uint8_t part;
+    const std::uint64_t* owned;
     float* scratch; // three floats that take the stores of vertices owned elsewhere
     [[gnu::always_inline]] float* Target(float* n, std::size_t k) const {
-        return owner[k] == part ? n + 3 * k : scratch;
+        return (owned[k / 64] >> (k % 64) & 1) != 0 ? n + 3 * k : scratch;
     }
 };
 

@@ -4,12 +4,14 @@
 // The result must be that of one pass in index order: a vertex holds the
 // normal of the last triangle that uses it. The index array is cut into one
 // stretch per thread, and three phases run with all threads:
-//   0. each part checks the indices of its stretch and sets, in a bitmap of
-//      its own, the bit of every vertex they name (plain stores, no atomics);
-//   1. over slices of the vertices, each vertex gets its owner: the highest
-//      part whose bitmap has its bit;
+//   0. each part clears a bitmap of its own (one bit per vertex, in the pool's
+//      scratch) and sets the bit of every vertex its stretch names, after
+//      checking the index (plain stores, no atomics);
+//   1. over slices of the bitmap words, each part's bitmap keeps only the
+//      vertices no later part uses: from the last part down, the union of
+//      the later bitmaps is cleared from each;
 //   2. each part runs the ordinary loop over its stretch and stores a normal
-//      only at the vertices it owns.
+//      only at the vertices its bitmap still has.
 // So the last stretch that uses a vertex stores it, in the order of the
 // one-thread loop. A mesh with a bad index is left to the one-thread loop,
 // which stores and throws as described.
@@ -39,16 +41,16 @@ bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
     }
     const std::size_t vertices = std::min(pos.size(), nor.size()) / 3;
     const std::size_t words = (vertices + 63) / 64;
-    std::vector<std::uint64_t> bits(parts * words); // part p: words p * words ...
-    std::vector<std::uint8_t> owner(vertices);
     std::atomic<bool> bad{false};
     const auto stretch = [&](std::size_t part) {
         const std::size_t begin = triangles * part / parts, end = triangles * (part + 1) / parts;
         return ind.subspan(3 * begin, 3 * (end - begin));
     };
     const auto job = [&](std::size_t phase, std::size_t part) {
-        std::uint64_t* mine = bits.data() + part * words;
+        std::uint64_t* bits = pool.Scratch(); // part p: words p * words ...
+        std::uint64_t* mine = bits + part * words;
         if (phase == 0) {
+            std::fill(mine, mine + words, std::uint64_t{0});
             for (const I k : stretch(part)) {
                 if (k >= vertices) {
                     bad.store(true, std::memory_order_relaxed);
@@ -61,20 +63,19 @@ bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
         } else if (phase == 1) {
             const std::size_t begin = words * part / parts, end = words * (part + 1) / parts;
             for (std::size_t w = begin; w < end; ++w) {
-                for (std::size_t p = 0; p < parts; ++p) {
-                    for (std::uint64_t used = bits[p * words + w]; used != 0; used &= used - 1) {
-                        owner[64 * w + static_cast<std::size_t>(__builtin_ctzll(used))] =
-                            static_cast<std::uint8_t>(p);
-                    }
+                std::uint64_t later = 0;
+                for (std::size_t p = parts; p-- > 0;) {
+                    const std::uint64_t used = bits[p * words + w];
+                    bits[p * words + w] = used & ~later;
+                    later |= used;
                 }
             }
         } else {
             float scratch[3];
-            CreateNormalPart(pos, stretch(part), nor,
-                             OwnedVertices{owner.data(), static_cast<std::uint8_t>(part), scratch});
+            CreateNormalPart(pos, stretch(part), nor, OwnedVertices{mine, scratch});
         }
     };
-    return pool.TryRun(job, 3) && !bad.load(std::memory_order_relaxed);
+    return pool.TryRun(job, 3, parts * words) && !bad.load(std::memory_order_relaxed);
 }
 
 template bool CreateNormalParallel(std::span<const float>, std::span<const std::uint16_t>,

@@ -63,10 +63,14 @@ bool SpinUntil(int rounds, const Done& done) {
 
 } // namespace
 
-bool WorkerPool::TryRun(Call call, const void* context, std::size_t phases) {
+bool WorkerPool::TryRun(Call call, const void* context, std::size_t phases,
+                        std::size_t scratchWords) {
     const std::unique_lock busy(busy_, std::try_to_lock);
     if (!busy.owns_lock()) {
         return false;
+    }
+    if (scratch_.size() < scratchWords) {
+        scratch_.resize(scratchWords);
     }
     for (std::size_t phase = 0; phase < phases; ++phase) {
         {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,13 +26,20 @@ public:
     // calling thread, for phase 0, then (once every part has returned) for
     // phase 1 and so on up to `phases`; returns when the last phase is done.
     // Returns false at once, running nothing, while another thread's job holds
-    // the pool. `job` must not throw.
+    // the pool. Before phase 0, Scratch() is made at least `scratchWords`
+    // long (the one allocation, and only when a job asks for more than any
+    // before it: the pool keeps its largest scratch until the process ends).
+    // `job` must not throw.
     template <class Job>
-    bool TryRun(const Job& job, std::size_t phases) {
+    bool TryRun(const Job& job, std::size_t phases, std::size_t scratchWords = 0) {
         return TryRun([](const void* context, std::size_t phase,
                          std::size_t part) { (*static_cast<const Job*>(context))(phase, part); },
-                      &job, phases);
+                      &job, phases, scratchWords);
     }
+
+    // Words the running job may use as it likes, shared by its parts; their
+    // contents are whatever the last job left. Only for use inside a job.
+    std::uint64_t* Scratch() { return scratch_.data(); }
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -41,7 +49,7 @@ private:
     using Call = void (*)(const void* context, std::size_t phase, std::size_t part);
 
     explicit WorkerPool(std::size_t threads);
-    bool TryRun(Call call, const void* context, std::size_t phases);
+    bool TryRun(Call call, const void* context, std::size_t phases, std::size_t scratchWords);
     void Work(std::size_t part);
 
     // Waiting threads spin this many rounds on the atomics below before they
@@ -57,6 +65,7 @@ private:
     std::atomic<std::size_t> generation_{0}, pending_{0}; // written under mutex_ or atomically
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    std::vector<std::uint64_t> scratch_; // written only under busy_
 };
 
 } // namespace kivo::detail
