@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "context/EglWindowSystem.hpp"

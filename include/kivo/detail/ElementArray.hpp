@@ -11,7 +11,9 @@ namespace kivo {
 
 namespace detail {
 
-template <ElementArray R>
+// Unconstrained: g++ took fifty times longer to declare the constrained alias
+// than all the functions of this file, and every use is an ElementArray already.
+template <class R>
 using ElementOf = std::ranges::range_value_t<R>;
 
 // The element address: the first element, or null for an empty array.
