@@ -379,6 +379,21 @@ TEST(CreateNormal, LargeMeshesOverThreadsKeepTheLastTriangleInIndexOrder) {
         }
 }
 
+// The pool keeps the marks of the last split mesh: a mesh with fewer vertices
+// after a larger one (and after one that stopped at a bad index) must not see
+// them.
+TEST(CreateNormal, SmallerLargeMeshAfterALargerOneGivesTheSameBits) {
+    BigMesh larger = BigGrid(420, 2, true);
+    EXPECT_TRUE(SameBits(KIVO::CreateNormal(larger.pos, larger.ind), OneThread(larger)));
+    larger.ind[larger.ind.size() / 2] = static_cast<std::uint32_t>(larger.pos.size() / 3);
+    EXPECT_THROW(KIVO::CreateNormal(larger.pos, larger.ind), std::out_of_range);
+    for (const bool shuffled : {false, true}) {
+        const BigMesh m = BigGrid(300, 2, shuffled);
+        ASSERT_GE(m.ind.size() / 3, kivo::detail::kParallelTriangles);
+        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
+    }
+}
+
 TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     BigMesh m = BigGrid(370, 2, true);
     const std::size_t bad = m.ind.size() * 3 / 4 + 1; // in a late thread's stretch
