@@ -106,41 +106,40 @@ inline bool InvertPortable(const float* m, float* result) {
 
 #if defined(__SSE2__)
 inline bool InvertSse(const float* m, float* out) {
-    const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8),
-                 r3 = _mm_loadu_ps(m + 12);
+    const Lanes4 r0 = Load4(m), r1 = Load4(m + 4), r2 = Load4(m + 8), r3 = Load4(m + 12);
     // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
-    const __m128 y0 = _mm_shuffle_ps(r2, r0, 0x00), y1 = _mm_shuffle_ps(r2, r0, 0x55),
-                 y2 = _mm_shuffle_ps(r2, r0, 0xAA), y3 = _mm_shuffle_ps(r2, r0, 0xFF);
-    const __m128 z0 = _mm_shuffle_ps(r3, r1, 0x00), z1 = _mm_shuffle_ps(r3, r1, 0x55),
-                 z2 = _mm_shuffle_ps(r3, r1, 0xAA), z3 = _mm_shuffle_ps(r3, r1, 0xFF);
-    const auto minor = [](__m128 yi, __m128 zj, __m128 yj, __m128 zi) {
+    const Lanes4 y0 = Shuffle<0, 0, 0, 0>(r2, r0), y1 = Shuffle<1, 1, 1, 1>(r2, r0),
+                 y2 = Shuffle<2, 2, 2, 2>(r2, r0), y3 = Shuffle<3, 3, 3, 3>(r2, r0);
+    const Lanes4 z0 = Shuffle<0, 0, 0, 0>(r3, r1), z1 = Shuffle<1, 1, 1, 1>(r3, r1),
+                 z2 = Shuffle<2, 2, 2, 2>(r3, r1), z3 = Shuffle<3, 3, 3, 3>(r3, r1);
+    const auto minor = [](Lanes4 yi, Lanes4 zj, Lanes4 yj, Lanes4 zi) {
         return Sub(Mul(yi, zj), Mul(yj, zi));
     };
-    const __m128 d01 = minor(y0, z1, y1, z0), d02 = minor(y0, z2, y2, z0),
+    const Lanes4 d01 = minor(y0, z1, y1, z0), d02 = minor(y0, z2, y2, z0),
                  d03 = minor(y0, z3, y3, z0), d12 = minor(y1, z2, y2, z1),
                  d13 = minor(y1, z3, y3, z1), d23 = minor(y2, z3, y3, z2);
     // X_j: column j of the rows r1, -r0, r3, -r2.
-    const __m128 negative = _mm_set1_ps(-0.0f);
-    __m128 x0 = r1, x1 = _mm_xor_ps(r0, negative), x2 = r3, x3 = _mm_xor_ps(r2, negative);
-    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
-    const __m128 adj0 = Add(Sub(Mul(x1, d23), Mul(x2, d13)), Mul(x3, d12));
-    const __m128 adj1 = Sub(Sub(Mul(x2, d03), Mul(x0, d23)), Mul(x3, d02));
-    const __m128 adj2 = Add(Sub(Mul(x0, d13), Mul(x1, d03)), Mul(x3, d01));
-    const __m128 adj3 = Sub(Sub(Mul(x1, d02), Mul(x0, d12)), Mul(x2, d01));
+    const Lanes4 negative = Splat4(-0.0f);
+    Lanes4 x0 = r1, x1 = Xor(r0, negative), x2 = r3, x3 = Xor(r2, negative);
+    Transpose4(x0, x1, x2, x3);
+    const Lanes4 adj0 = Add(Sub(Mul(x1, d23), Mul(x2, d13)), Mul(x3, d12));
+    const Lanes4 adj1 = Sub(Sub(Mul(x2, d03), Mul(x0, d23)), Mul(x3, d02));
+    const Lanes4 adj2 = Add(Sub(Mul(x0, d13), Mul(x1, d03)), Mul(x3, d01));
+    const Lanes4 adj3 = Sub(Sub(Mul(x1, d02), Mul(x0, d12)), Mul(x2, d01));
     // Column 0 of the adjugate against row 0: (p0 + p2) + (p1 + p3).
-    const __m128 column0 = _mm_movelh_ps(_mm_unpacklo_ps(adj0, adj1), _mm_unpacklo_ps(adj2, adj3));
-    const __m128 p = Mul(r0, column0);
-    const __m128 q = Add(p, _mm_movehl_ps(p, p));
-    const __m128 det = Rounded(_mm_add_ss(q, _mm_shuffle_ps(q, q, 0x55)));
-    const __m128 scale = _mm_div_ss(_mm_set_ss(1), det);
-    if (!NormalReciprocal(_mm_cvtss_f32(scale))) [[unlikely]] {
+    const Lanes4 column0 = MoveLowHigh(UnpackLo(adj0, adj1), UnpackLo(adj2, adj3));
+    const Lanes4 p = Mul(r0, column0);
+    const Lanes4 q = Add(p, MoveHighLow(p, p));
+    const Lanes4 det = Rounded(AddLow(q, Shuffle<1, 1, 1, 1>(q, q)));
+    const Lanes4 scale = DivideLow(Scalar4(1), det);
+    if (!NormalReciprocal(scale[0])) [[unlikely]] {
         return InvertInDouble(m, out);
     }
-    const __m128 all = _mm_shuffle_ps(scale, scale, 0x00);
-    _mm_storeu_ps(out, _mm_mul_ps(adj0, all));
-    _mm_storeu_ps(out + 4, _mm_mul_ps(adj1, all));
-    _mm_storeu_ps(out + 8, _mm_mul_ps(adj2, all));
-    _mm_storeu_ps(out + 12, _mm_mul_ps(adj3, all));
+    const Lanes4 all = Shuffle<0, 0, 0, 0>(scale, scale);
+    Store4(out, adj0 * all);
+    Store4(out + 4, adj1 * all);
+    Store4(out + 8, adj2 * all);
+    Store4(out + 12, adj3 * all);
     return true;
 }
 #endif

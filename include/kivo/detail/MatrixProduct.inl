@@ -85,19 +85,19 @@ inline void ProductPortable(const float* a, const float* b, float* out) {
 // from memory, by the float shuffle (which the compiler folds) when it is
 // built from scalars.
 template <bool Loaded, int Lane>
-[[gnu::always_inline]] inline __m128 RowEntry(__m128 row) {
+[[gnu::always_inline]] inline Lanes4 RowEntry(Lanes4 row) {
     if constexpr (Loaded) {
         return Broadcast<Lane>(row);
     } else {
-        return _mm_shuffle_ps(row, row, Lane * 0x55);
+        return Shuffle<Lane, Lane, Lane, Lane>(row, row);
     }
 }
 
 // Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
 template <bool Loaded>
-[[gnu::always_inline]] inline __m128 ProductRow(__m128 a, __m128 b1, __m128 b2, __m128 b3,
-                                                __m128 b4) {
-    __m128 sum = Mul(RowEntry<Loaded, 0>(a), b1);
+[[gnu::always_inline]] inline Lanes4 ProductRow(Lanes4 a, Lanes4 b1, Lanes4 b2, Lanes4 b3,
+                                                Lanes4 b4) {
+    Lanes4 sum = Mul(RowEntry<Loaded, 0>(a), b1);
     sum = Add(sum, Mul(RowEntry<Loaded, 1>(a), b2));
     sum = Add(sum, Mul(RowEntry<Loaded, 2>(a), b3));
     return Add(sum, Mul(RowEntry<Loaded, 3>(a), b4));
@@ -106,30 +106,28 @@ template <bool Loaded>
 // a x b with the rows of a in registers: Loaded when they come from memory,
 // not when they are built from scalars.
 template <bool Loaded>
-[[gnu::always_inline]] inline void ProductSse(__m128 a1, __m128 a2, __m128 a3, __m128 a4,
+[[gnu::always_inline]] inline void ProductSse(Lanes4 a1, Lanes4 a2, Lanes4 a3, Lanes4 a4,
                                               const float* b, float* out) {
-    const __m128 b1 = _mm_loadu_ps(b), b2 = _mm_loadu_ps(b + 4), b3 = _mm_loadu_ps(b + 8),
-                 b4 = _mm_loadu_ps(b + 12);
-    const __m128 r1 = ProductRow<Loaded>(a1, b1, b2, b3, b4),
+    const Lanes4 b1 = Load4(b), b2 = Load4(b + 4), b3 = Load4(b + 8), b4 = Load4(b + 12);
+    const Lanes4 r1 = ProductRow<Loaded>(a1, b1, b2, b3, b4),
                  r2 = ProductRow<Loaded>(a2, b1, b2, b3, b4),
                  r3 = ProductRow<Loaded>(a3, b1, b2, b3, b4),
                  r4 = ProductRow<Loaded>(a4, b1, b2, b3, b4);
-    _mm_storeu_ps(out, r1);
-    _mm_storeu_ps(out + 4, r2);
-    _mm_storeu_ps(out + 8, r3);
-    _mm_storeu_ps(out + 12, r4);
+    Store4(out, r1);
+    Store4(out + 4, r2);
+    Store4(out + 8, r3);
+    Store4(out + 12, r4);
 }
 
 inline void ProductSse(const float* a, const float* b, float* out) {
-    ProductSse<true>(_mm_loadu_ps(a), _mm_loadu_ps(a + 4), _mm_loadu_ps(a + 8),
-                     _mm_loadu_ps(a + 12), b, out);
+    ProductSse<true>(Load4(a), Load4(a + 4), Load4(a + 8), Load4(a + 12), b, out);
 }
 
 // r x src for a transform r built from scalars, into src.
 [[gnu::always_inline]] inline void ProductBefore(const Matrix4x4& r, float* src) {
-    ProductSse<false>(
-        _mm_setr_ps(r.M11, r.M12, r.M13, r.M14), _mm_setr_ps(r.M21, r.M22, r.M23, r.M24),
-        _mm_setr_ps(r.M31, r.M32, r.M33, r.M34), _mm_setr_ps(r.M41, r.M42, r.M43, r.M44), src, src);
+    ProductSse<false>(Lanes4{r.M11, r.M12, r.M13, r.M14}, Lanes4{r.M21, r.M22, r.M23, r.M24},
+                      Lanes4{r.M31, r.M32, r.M33, r.M34}, Lanes4{r.M41, r.M42, r.M43, r.M44}, src,
+                      src);
 }
 #else
 inline void ProductBefore(const Matrix4x4& r, float* src) {

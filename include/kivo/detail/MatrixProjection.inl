@@ -89,41 +89,41 @@ inline void OrthoPortable(float left, float right, float bottom, float top, floa
 #if defined(__SSE2__)
 // v / |v| on (X, Y, Z, any) in lanes: the length squared (X*X + Y*Y) + Z*Z, a
 // true square root, then the three divisions in one instruction.
-inline __m128 NormalizeSse(__m128 v) {
-    const __m128 square = Mul(v, v);
-    const __m128 dot = Rounded(_mm_add_ss(Rounded(_mm_add_ss(square, Broadcast<1>(square))),
-                                          _mm_movehl_ps(square, square)));
-    return _mm_div_ps(v, Broadcast<0>(_mm_sqrt_ss(dot)));
+inline Lanes4 NormalizeSse(Lanes4 v) {
+    const Lanes4 square = Mul(v, v);
+    const Lanes4 dot =
+        Rounded(AddLow(Rounded(AddLow(square, Broadcast<1>(square))), MoveHighLow(square, square)));
+    return v / Broadcast<0>(SqrtLow(dot));
 }
 
 // a x b in lanes 0..2: a.YZX * b.ZXY - a.ZXY * b.YZX.
-inline __m128 CrossSse(__m128 a, __m128 b) {
-    constexpr int yzx = _MM_SHUFFLE(3, 0, 2, 1), zxy = _MM_SHUFFLE(3, 1, 0, 2);
-    return Sub(Mul(_mm_shuffle_ps(a, a, yzx), _mm_shuffle_ps(b, b, zxy)),
-               Mul(_mm_shuffle_ps(a, a, zxy), _mm_shuffle_ps(b, b, yzx)));
+inline Lanes4 CrossSse(Lanes4 a, Lanes4 b) {
+    const auto yzx = [](Lanes4 v) { return Shuffle<1, 2, 0, 3>(v, v); };
+    const auto zxy = [](Lanes4 v) { return Shuffle<2, 0, 1, 3>(v, v); };
+    return Sub(Mul(yzx(a), zxy(b)), Mul(zxy(a), yzx(b)));
 }
 
 // The axes stay in registers; rows 0..2 are their transpose with a zero
 // column, row 3 is -(x . eye, y . eye, z . eye) summed in the order of Dot, 1.
 inline void LookAtSse(Vector3 eye, Vector3 center, Vector3 up, float* out) {
-    const __m128 e = _mm_setr_ps(eye.X, eye.Y, eye.Z, 0);
-    const __m128 zaxis = NormalizeSse(_mm_sub_ps(e, _mm_setr_ps(center.X, center.Y, center.Z, 0)));
-    const __m128 xaxis = NormalizeSse(CrossSse(_mm_setr_ps(up.X, up.Y, up.Z, 0), zaxis));
-    const __m128 yaxis = CrossSse(zaxis, xaxis);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 xy01 = _mm_unpacklo_ps(xaxis, yaxis), z01 = _mm_unpacklo_ps(zaxis, zero);
-    const __m128 xy23 = _mm_unpackhi_ps(xaxis, yaxis), z23 = _mm_unpackhi_ps(zaxis, zero);
-    const __m128 row0 = _mm_movelh_ps(xy01, z01), row1 = _mm_movehl_ps(z01, xy01),
-                 row2 = _mm_movelh_ps(xy23, z23);
-    const __m128 dots = Add(Add(Mul(row0, _mm_set1_ps(eye.X)), Mul(row1, _mm_set1_ps(eye.Y))),
-                            Mul(row2, _mm_set1_ps(eye.Z)));
+    const Lanes4 e{eye.X, eye.Y, eye.Z, 0};
+    const Lanes4 zaxis = NormalizeSse(e - Lanes4{center.X, center.Y, center.Z, 0});
+    const Lanes4 xaxis = NormalizeSse(CrossSse(Lanes4{up.X, up.Y, up.Z, 0}, zaxis));
+    const Lanes4 yaxis = CrossSse(zaxis, xaxis);
+    const Lanes4 zero = Zero4();
+    const Lanes4 xy01 = UnpackLo(xaxis, yaxis), z01 = UnpackLo(zaxis, zero);
+    const Lanes4 xy23 = UnpackHi(xaxis, yaxis), z23 = UnpackHi(zaxis, zero);
+    const Lanes4 row0 = MoveLowHigh(xy01, z01), row1 = MoveHighLow(z01, xy01),
+                 row2 = MoveLowHigh(xy23, z23);
+    const Lanes4 dots =
+        Add(Add(Mul(row0, Splat4(eye.X)), Mul(row1, Splat4(eye.Y))), Mul(row2, Splat4(eye.Z)));
     // Lanes 0..2 negated (the sign bit flipped), lane 3 replaced by 1.
-    const __m128 lanes012 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 row3 = _mm_xor_ps(_mm_and_ps(dots, lanes012), _mm_setr_ps(-0.0f, -0.0f, -0.0f, 1));
-    _mm_storeu_ps(out, row0);
-    _mm_storeu_ps(out + 4, row1);
-    _mm_storeu_ps(out + 8, row2);
-    _mm_storeu_ps(out + 12, row3);
+    const Lanes4 lanes012 = AsLanes(Ints4{-1, -1, -1, 0});
+    const Lanes4 row3 = Xor(And(dots, lanes012), Lanes4{-0.0f, -0.0f, -0.0f, 1});
+    Store4(out, row0);
+    Store4(out + 4, row1);
+    Store4(out + 8, row2);
+    Store4(out + 12, row3);
 }
 
 inline void OrthoSse(float left, float right, float bottom, float top, float zNear, float zFar,
@@ -131,21 +131,19 @@ inline void OrthoSse(float left, float right, float bottom, float top, float zNe
     const float depth = zNear - zFar;
     // (2 / (r - l), 2 / (t - b), 1 / (n - f), (l + r) / (l - r)) and
     // ((t + b) / (b - t), n / (n - f)).
-    const __m128 q = _mm_div_ps(_mm_setr_ps(2, 2, 1, left + right),
-                                _mm_setr_ps(right - left, top - bottom, depth, left - right));
-    const __m128 p =
-        _mm_div_ps(_mm_setr_ps(top + bottom, zNear, 0, 0), _mm_setr_ps(bottom - top, depth, 1, 1));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 lane1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
-    const __m128 lane2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0));
-    _mm_storeu_ps(out, _mm_move_ss(zero, q));
-    _mm_storeu_ps(out + 4, _mm_and_ps(q, lane1));
-    _mm_storeu_ps(out + 8, _mm_and_ps(q, lane2));
+    const Lanes4 q =
+        Lanes4{2, 2, 1, left + right} / Lanes4{right - left, top - bottom, depth, left - right};
+    const Lanes4 p = Lanes4{top + bottom, zNear, 0, 0} / Lanes4{bottom - top, depth, 1, 1};
+    const Lanes4 zero = Zero4();
+    const Lanes4 lane1 = AsLanes(Ints4{0, -1, 0, 0});
+    const Lanes4 lane2 = AsLanes(Ints4{0, 0, -1, 0});
+    Store4(out, MoveLow(zero, q));
+    Store4(out + 4, And(q, lane1));
+    Store4(out + 8, And(q, lane2));
     // (q3, p0, p1, 1)
-    const __m128 q3p0 = _mm_shuffle_ps(q, p, _MM_SHUFFLE(0, 0, 3, 3)); // (q3, q3, p0, p0)
-    const __m128 p1one =
-        _mm_shuffle_ps(p, _mm_set_ss(1), _MM_SHUFFLE(0, 0, 1, 1)); // (p1, p1, 1, 1)
-    _mm_storeu_ps(out + 12, _mm_shuffle_ps(q3p0, p1one, _MM_SHUFFLE(2, 0, 2, 0)));
+    const Lanes4 q3p0 = Shuffle<3, 3, 0, 0>(q, p);           // (q3, q3, p0, p0)
+    const Lanes4 p1one = Shuffle<1, 1, 0, 0>(p, Scalar4(1)); // (p1, p1, 1, 1)
+    Store4(out + 12, Shuffle<0, 2, 0, 2>(q3p0, p1one));
 }
 #endif
 
@@ -221,17 +219,16 @@ inline void Ortho(float left, float right, float bottom, float top, float zNear,
 #if defined(__SSE2__)
     // The two depth quotients in one division, early; the last division, x
     // scale, waits for the cotangent alone. Whole rows from registers.
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 q =
-        _mm_div_ps(_mm_setr_ps(zFar, Mul(zNear, zFar), 0, 0), _mm_setr_ps(depth, depth, 1, 1));
+    const Lanes4 zero = Zero4();
+    const Lanes4 q = Lanes4{zFar, Mul(zNear, zFar), 0, 0} / Lanes4{depth, depth, 1, 1};
     // (0, 0, q0, -1) and (0, 0, q1, 0)
-    const __m128 q0 = _mm_unpacklo_ps(q, _mm_set_ss(-1));
-    _mm_storeu_ps(out + 8, _mm_movelh_ps(zero, q0));
-    const __m128 q1 = _mm_shuffle_ps(q, zero, _MM_SHUFFLE(0, 0, 2, 1));
-    _mm_storeu_ps(out + 12, _mm_movelh_ps(zero, q1));
-    const __m128 y = _mm_set_ss(yScale);
-    _mm_storeu_ps(out, _mm_div_ss(y, _mm_set_ss(aspect)));
-    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 0, 1)));
+    const Lanes4 q0 = UnpackLo(q, Scalar4(-1));
+    Store4(out + 8, MoveLowHigh(zero, q0));
+    const Lanes4 q1 = Shuffle<1, 2, 0, 0>(q, zero);
+    Store4(out + 12, MoveLowHigh(zero, q1));
+    const Lanes4 y = Scalar4(yScale);
+    Store4(out, DivideLow(y, Scalar4(aspect)));
+    Store4(out + 4, Shuffle<1, 0, 1, 1>(y, y));
 #else
     const float elements[16] = {
         yScale / aspect,          0, 0, 0, 0, yScale, 0, 0, 0, 0, zFar / depth, -1, 0, 0,
