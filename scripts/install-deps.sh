@@ -56,6 +56,7 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 # A fresh machine has no package lists yet; refresh them once before installing.
-$run apt-get update -qq
+# Another install that holds the package lock (a second make target) is waited for.
+$run apt-get -o DPkg::Lock::Timeout=600 update -qq
 # shellcheck disable=SC2086
-$run apt-get install -y -qq --no-install-recommends $missing
+$run apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
