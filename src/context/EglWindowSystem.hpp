@@ -32,21 +32,8 @@ public:
     // The one instance; it lives until the process ends.
     static EglWindowSystem& Instance();
 
-    std::intptr_t GetDC(const NativeWindow& window) override;
-    bool ReleaseDC(std::intptr_t hdc) override;
-    std::int32_t ChoosePixelFormat(std::intptr_t hdc,
-                                   const PixelFormatDescriptor& request) override;
-    bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
-                        const PixelFormatDescriptor& request) override;
-    std::intptr_t CreateContext(std::intptr_t hdc) override;
-    bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
-    bool SwapBuffers(std::intptr_t hdc) override;
-    ProcAddress GetProcAddress(const char* name) override;
-
-    bool RetainDC(std::intptr_t hdc) override;
-    bool DeleteContext(std::intptr_t hglrc) override;
-    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
-    void Shutdown() override;
+    // The operations of WindowSystem (context/WindowSystem.hpp).
+    KIVO_WINDOW_SYSTEM_OPERATIONS
 
     std::int32_t ChoosePixelFormatWith(std::intptr_t hdc, const PixelFormatDescriptor& request,
                                        const ContextOptions& options) override;

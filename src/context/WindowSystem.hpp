@@ -83,6 +83,24 @@ public:
     virtual void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out);
 };
 
+// The overrides of the eight operations and the four of lifetime above, for the
+// class body of a window system (each one implements all of them).
+#define KIVO_WINDOW_SYSTEM_OPERATIONS                                                              \
+    std::intptr_t GetDC(const ::kivo::NativeWindow& window) override;                              \
+    bool ReleaseDC(std::intptr_t hdc) override;                                                    \
+    std::int32_t ChoosePixelFormat(std::intptr_t hdc,                                              \
+                                   const ::kivo::detail::PixelFormatDescriptor& request) override; \
+    bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,                                    \
+                        const ::kivo::detail::PixelFormatDescriptor& request) override;            \
+    std::intptr_t CreateContext(std::intptr_t hdc) override;                                       \
+    bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;                             \
+    bool SwapBuffers(std::intptr_t hdc) override;                                                  \
+    ::kivo::detail::ProcAddress GetProcAddress(const char* name) override;                         \
+    bool RetainDC(std::intptr_t hdc) override;                                                     \
+    bool DeleteContext(std::intptr_t hglrc) override;                                              \
+    bool ForgetWindow(const ::kivo::NativeWindow& window, bool releaseContext) override;           \
+    void Shutdown() override;
+
 // The window system in use: the platform's one unless a test installed another.
 WindowSystem& CurrentWindowSystem();
 

@@ -38,20 +38,8 @@ public:
     // The names looked up from index `from` on, in order.
     std::vector<std::string> LookupsFrom(std::size_t from = 0) const;
 
-    std::intptr_t GetDC(const NativeWindow& window) override;
-    bool ReleaseDC(std::intptr_t hdc) override;
-    bool RetainDC(std::intptr_t hdc) override;
-    std::int32_t ChoosePixelFormat(std::intptr_t hdc,
-                                   const detail::PixelFormatDescriptor& request) override;
-    bool SetPixelFormat(std::intptr_t hdc, std::int32_t format,
-                        const detail::PixelFormatDescriptor& request) override;
-    std::intptr_t CreateContext(std::intptr_t hdc) override;
-    bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;
-    bool SwapBuffers(std::intptr_t hdc) override;
-    detail::ProcAddress GetProcAddress(const char* name) override;
-    bool DeleteContext(std::intptr_t hglrc) override;
-    bool ForgetWindow(const NativeWindow& window, bool releaseContext) override;
-    void Shutdown() override;
+    // The operations of WindowSystem (context/WindowSystem.hpp).
+    KIVO_WINDOW_SYSTEM_OPERATIONS
 
     // The pfd passed to the last ChoosePixelFormat and SetPixelFormat.
     detail::PixelFormatDescriptor chosenWith{};
