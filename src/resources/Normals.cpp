@@ -173,7 +173,7 @@ inline bool GroupInside(const std::uint32_t* k, std::size_t wide) {
     const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
     const __m128i last =
         _mm_xor_si128(_mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(wide - 1))), sign);
-    const auto over = [&](int j) {
+    const auto over = [&](std::ptrdiff_t j) {
         return _mm_cmpgt_epi32(
             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 4 * j)), sign),
             last);
@@ -344,7 +344,7 @@ RepeatedEntries(const std::uint16_t* k, __m256i low, __m128i high,
                                                                     std::size_t wide) {
     const __m256i last = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(wide - 1)));
     __m256i inside = _mm256_set1_epi32(-1);
-    for (int j = 0; j < 3; ++j) {
+    for (std::ptrdiff_t j = 0; j < 3; ++j) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + 8 * j));
         inside = _mm256_and_si256(inside, _mm256_cmpeq_epi32(_mm256_max_epu32(v, last), last));
     }

@@ -48,7 +48,7 @@ void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::s
                       const OwnedVertices& owned);
 
 // Meshes of at least this many triangles are split over the worker threads.
-inline constexpr std::size_t kParallelTriangles = 256 * 1024;
+inline constexpr std::size_t kParallelTriangles = std::size_t{256} * 1024;
 
 // CreateNormal over the worker threads: true when it stored every normal,
 // false, with nothing stored, when the mesh is below kParallelTriangles, ind
