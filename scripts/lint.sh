@@ -1,25 +1,56 @@
 #!/bin/sh
 # Static checks on the library's own code: clang-tidy (checks in .clang-tidy)
 # over the files of src/ that the build compiles, with its compile commands, one
-# process per file in parallel, and cppcheck over src/ and include/.
+# process per file in parallel (and over the Windows backend's files when a
+# Windows build is there), and cppcheck over src/ and include/.
 # Usage: scripts/lint.sh BUILD_DIR [JOBS]
 set -eu
 build=${1:-build}
 jobs=${2:-$(nproc)}
 status=0
 failed=$(mktemp)
-trap 'rm -f "$failed"' EXIT
-echo "== clang-tidy"
+linux=""
+trap 'rm -f "$failed" $linux' EXIT
+
+# The files of src/ that a build compiles, from its compile commands.
+sources_of() {
+    sed -n "s|^ *\"file\": \"\\($(pwd)/src/[^\"]*\\.cpp\\)\",*\$|\\1|p" "$1/compile_commands.json" |
+        sort -u
+}
+
+# clang-tidy over the files named on standard input with the compile commands of
+# build $1, one process per file in parallel; further arguments go to clang-tidy.
 # Each file's diagnostics come out together (clang-tidy prints them as it exits);
 # the per-file "N warnings generated." counts of headers outside the filter are dropped.
-{
-    # The sources this platform's build compiles (the other platform's backend
-    # files need that platform's headers).
-    sed -n "s|^ *\"file\": \"\\($(pwd)/src/[^\"]*\\.cpp\\)\",*\$|\\1|p" "$build/compile_commands.json" |
-        sort -u |
-        xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>&1 ||
-        echo 1 >"$failed"
-} | grep -Ev '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' || true
+tidy() {
+    tidy_build=$1
+    shift
+    {
+        xargs -P "$jobs" -n 1 clang-tidy -p "$tidy_build" --quiet --warnings-as-errors='*' "$@" 2>&1 ||
+            echo 1 >"$failed"
+    } | grep -Ev '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' || true
+}
+
+echo "== clang-tidy"
+sources_of "$build" | tidy "$build"
+
+# The Windows backend's files, when a Windows build (make test-windows) is there:
+# as the MinGW-w64 target, with the cross compiler's C++ and Windows headers
+# (not its own compiler headers, which are GCC's).
+windows=${KIVO_WINDOWS_BUILD:-build-windows}
+mingw=x86_64-w64-mingw32-g++-posix
+if [ -f "$windows/compile_commands.json" ] && command -v "$mingw" >/dev/null 2>&1; then
+    echo "== clang-tidy (Windows sources, MinGW-w64 target)"
+    set -- --extra-arg=--target=x86_64-w64-mingw32
+    for dir in $(echo | "$mingw" -xc++ -E -v - 2>&1 |
+        sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
+        grep -Ev '/lib/gcc/[^ ]*/include(-fixed)?$'); do
+        set -- "$@" "--extra-arg=-isystem$dir"
+    done
+    linux=$(mktemp)
+    sources_of "$build" >"$linux"
+    sources_of "$windows" | comm -23 - "$linux" | tidy "$windows" "$@"
+fi
 if [ -s "$failed" ]; then
     status=1
 fi
