@@ -25,12 +25,7 @@ public:
 
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
-    std::int32_t ChoosePixelFormatWith(std::intptr_t hdc, const PixelFormatDescriptor& request,
-                                       const ContextOptions& options) override;
-    bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
-                            const PixelFormatDescriptor& request,
-                            const ContextOptions& options) override;
-    std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options) override;
+    KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS
 
     // What the tests look at: the device contexts handed out and not yet given back.
     std::size_t LiveDeviceContexts() const;

@@ -101,6 +101,18 @@ public:
     bool ForgetWindow(const ::kivo::NativeWindow& window, bool releaseContext) override;           \
     void Shutdown() override;
 
+// The overrides of the three operations with context options, for a window
+// system that offers them.
+#define KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS                                                         \
+    std::int32_t ChoosePixelFormatWith(std::intptr_t hdc,                                          \
+                                       const ::kivo::detail::PixelFormatDescriptor& request,       \
+                                       const ::kivo::ContextOptions& options) override;            \
+    bool SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,                                \
+                            const ::kivo::detail::PixelFormatDescriptor& request,                  \
+                            const ::kivo::ContextOptions& options) override;                       \
+    std::intptr_t CreateContextWith(std::intptr_t hdc, const ::kivo::ContextOptions& options)      \
+        override;
+
 // The window system in use: the platform's one unless a test installed another.
 WindowSystem& CurrentWindowSystem();
 
