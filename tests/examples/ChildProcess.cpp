@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,10 +31,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::filesystem::path& scratch,
                            const std::vector<std::string>& unset) {
-    static std::atomic<int> serial{0};
-    const std::string stem = "child" + std::to_string(serial++);
-    outPath_ = scratch / (stem + ".out");
-    errPath_ = scratch / (stem + ".err");
+    NameOutputFiles(scratch);
 
     // Everything the child needs is made before fork, so the child only calls
     // async-signal-safe functions.
@@ -107,22 +103,12 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return result;
 }
 
-ChildExit RunChild(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
-                   const std::vector<std::string>& unset) {
-    return ChildProcess(argv, scratch, unset).Wait();
-}
-
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kivo-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "ScratchDir(): mkdtemp");
     }
     path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored; // a leftover temporary folder is not worth failing a test for
-    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace kivo::testing

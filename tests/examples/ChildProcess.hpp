@@ -31,6 +31,9 @@ public:
     ChildExit Wait(std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 private:
+    // Sets outPath_ and errPath_ to new files of `scratch` for the child's output.
+    void NameOutputFiles(const std::filesystem::path& scratch);
+
     pid_t pid_ = -1;
 #if defined(_WIN32)
     void* process_ = nullptr; // the process handle

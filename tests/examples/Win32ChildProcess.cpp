@@ -82,10 +82,7 @@ HANDLE InheritableFile(const std::filesystem::path& path) {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::filesystem::path& scratch,
                            const std::vector<std::string>& unset) {
-    static std::atomic<int> serial{0};
-    const std::string stem = "child" + std::to_string(serial++);
-    outPath_ = scratch / (stem + ".out");
-    errPath_ = scratch / (stem + ".err");
+    NameOutputFiles(scratch);
 
     std::wstring commandLine;
     for (const std::string& a : argv) {
@@ -143,11 +140,6 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return result;
 }
 
-ChildExit RunChild(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
-                   const std::vector<std::string>& unset) {
-    return ChildProcess(argv, scratch, unset).Wait();
-}
-
 ScratchDir::ScratchDir() {
     static std::atomic<int> serial{0};
     const std::filesystem::path base = std::filesystem::temp_directory_path();
@@ -161,11 +153,6 @@ ScratchDir::ScratchDir() {
         }
     }
     throw std::runtime_error("ScratchDir(): no fresh folder under " + base.string());
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored; // a leftover temporary folder is not worth failing a test for
-    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace kivo::testing
