@@ -52,6 +52,9 @@ struct ContextOptions {
     bool debug = false;                       // a debug context (CONTEXT_FLAG_DEBUG_BIT)
     bool srgb = false;                        // an sRGB-capable default framebuffer
     std::int32_t samples = 0;                 // multisampling: at least this many samples
+    // A context from an earlier GL::Init (its element 1) whose textures, buffers
+    // and programs the new context shares; 0: none.
+    std::intptr_t shareWith = 0;
 
     friend bool operator==(const ContextOptions&, const ContextOptions&) = default;
 };

@@ -15,8 +15,8 @@ namespace kivo::detail {
 // the window has at most one surface however many device contexts it hands out.
 struct WindowRecord {
     NativeWindow window;    // the window this record describes
-    std::int32_t width = 0; // offscreen windows: the surface size
-    std::int32_t height = 0;
+    std::int32_t width = 0; // the window's size (offscreen: as made or resized; X11: as last
+    std::int32_t height = 0; // read from the server, 0 before)
 #if defined(_WIN32)
     // WGL draws an offscreen window into a pbuffer of its size. A hidden helper
     // window, made with the first device context, carries the pixel format
@@ -32,6 +32,8 @@ struct WindowRecord {
     EGLint configId = 0;                 // 0 until a pixel format is set
     EGLSurface surface = EGL_NO_SURFACE; // made with the pixel format
     bool srgb = false;                   // the surface has the sRGB colour space
+    std::int32_t surfaceWidth = 0;       // offscreen windows: the size the pbuffer was made at
+    std::int32_t surfaceHeight = 0;
 #endif
 };
 

@@ -16,7 +16,7 @@ using kivo::Profile;
 namespace {
 
 bool Loaded(std::size_t command) {
-    return kivo::detail::gCommandTable[command] != nullptr;
+    return kivo::detail::LoadedCommand(command) != nullptr;
 }
 
 std::int32_t Integer(std::uint32_t pname) {

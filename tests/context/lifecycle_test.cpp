@@ -135,7 +135,7 @@ TEST_F(Lifecycle, AThousandWindowsOpenedDrawnForgottenAndDestroyedStayBounded) {
     bounds.Check();
     EXPECT_EQ(System().X11Records(), 0u);
     EXPECT_EQ(System().LiveDeviceContexts(), 0u);
-    EXPECT_EQ(System().Contexts(), 1u) << "each Init deleted the context it replaced";
+    EXPECT_EQ(System().Contexts(), 0u) << "each ForgetWindow deleted the window's context";
 }
 
 TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCall) {
@@ -155,6 +155,8 @@ TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCa
         ASSERT_EQ(System().X11Records(), 0u);
     }
     bounds.Check();
+    // The context of each destroyed window went once the next one was current.
+    EXPECT_EQ(System().Contexts(), 1u);
 }
 
 TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
