@@ -9,6 +9,7 @@ kivo_sources(KIVO_SOURCES
   PixelLayout.cpp
   Refusals.cpp
   RegistryCheck.cpp
+  RegistryRevision.cpp
   StateValueCounts.cpp
   TableCalls.cpp
   Text.cpp

@@ -10,6 +10,7 @@ kivo_sources(KIVO_TEST_SOURCES
   missing_entry_point_test.cpp
   pixel_layout_test.cpp
   refusals_test.cpp
+  registry_revision_test.cpp
   shaders_test.cpp
   state_test.cpp
   text_test.cpp
