@@ -7,4 +7,5 @@ kivo_sources(KIVO_TEST_SOURCES
   egl_headless_test.cpp
   egl_lifecycle_test.cpp
   egl_several_windows_test.cpp
+  egl_sizes_test.cpp
   egl_threads_test.cpp)
