@@ -22,6 +22,9 @@
 #include "kivo/detail/FloatOrder.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -164,3 +167,4 @@ inline bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
