@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "context/DeviceContexts.hpp"
-#include "context/EglDisplay.hpp"
+#include "context/egl/EglDeviceContexts.hpp"
+#include "context/egl/EglDisplay.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
-#include "context/X11ErrorTrap.hpp"
+#include "context/x11/X11ErrorTrap.hpp"
 
 namespace kivo::detail {
 

@@ -1,4 +1,4 @@
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +10,12 @@
 
 #include "context/ContextDescriptions.hpp"
 #include "context/CurrentFeatures.hpp"
-#include "context/EglConfig.hpp"
-#include "context/EglErrors.hpp"
+#include "context/egl/EglConfig.hpp"
+#include "context/egl/EglErrors.hpp"
 #include "context/EntryPoints.hpp"
 #include "context/LastError.hpp"
-#include "context/X11ErrorTrap.hpp"
-#include "context/X11Window.hpp"
+#include "context/x11/X11ErrorTrap.hpp"
+#include "context/x11/X11Window.hpp"
 #include "gl/CommandTable.hpp"
 
 namespace kivo::detail {

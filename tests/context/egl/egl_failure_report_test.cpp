@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "support/X11Windows.hpp"

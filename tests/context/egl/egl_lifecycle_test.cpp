@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
-#include "support/ContextProbes.hpp"
+#include "support/EglContextProbes.hpp"
 #include "support/X11Windows.hpp"
 
 using kivo::GL;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "context/EntryPoints.hpp"
 #include "gl/CommandTable.hpp"
 #include "support/HeadlessContext.hpp"

@@ -1,4 +1,4 @@
-#include "context/DeviceContexts.hpp"
+#include "context/egl/EglDeviceContexts.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "context/WglOffscreen.hpp"
+#include "context/wgl/WglOffscreen.hpp"
 
 #include <windows.h>
 
-#include "context/WglExtensions.hpp"
+#include "context/wgl/WglExtensions.hpp"
 
 namespace kivo::detail {
 

@@ -1,4 +1,4 @@
-#include "context/EglDisplay.hpp"
+#include "context/egl/EglDisplay.hpp"
 
 #include <array>
 #include <string_view>

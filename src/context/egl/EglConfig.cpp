@@ -1,4 +1,4 @@
-#include "context/EglConfig.hpp"
+#include "context/egl/EglConfig.hpp"
 
 #include <algorithm>
 #include <tuple>

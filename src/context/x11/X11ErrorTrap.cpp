@@ -1,4 +1,4 @@
-#include "context/X11ErrorTrap.hpp"
+#include "context/x11/X11ErrorTrap.hpp"
 
 #include <X11/Xlib.h>
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "context/DeviceContexts.hpp"
-#include "context/EglWindowSystem.hpp"
-#include "support/ContextProbes.hpp"
+#include "context/egl/EglDeviceContexts.hpp"
+#include "context/egl/EglWindowSystem.hpp"
+#include "support/EglContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;

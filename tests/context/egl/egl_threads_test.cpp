@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/X11Windows.hpp"
 

@@ -1,4 +1,4 @@
-#include "context/WglWindowSystem.hpp"
+#include "context/wgl/WglWindowSystem.hpp"
 
 #include <windows.h>
 
@@ -8,9 +8,9 @@
 
 #include "context/CurrentFeatures.hpp"
 #include "context/LastError.hpp"
-#include "context/WglContextOptions.hpp"
-#include "context/WglExtensions.hpp"
-#include "context/WglOffscreen.hpp"
+#include "context/wgl/WglContextOptions.hpp"
+#include "context/wgl/WglExtensions.hpp"
+#include "context/wgl/WglOffscreen.hpp"
 #include "gl/CommandTable.hpp"
 #include "kivo/detail/GL11.hpp"
 

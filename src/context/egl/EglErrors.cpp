@@ -1,4 +1,4 @@
-#include "context/EglErrors.hpp"
+#include "context/egl/EglErrors.hpp"
 
 #include <string>
 

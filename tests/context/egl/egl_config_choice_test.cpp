@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "context/EglConfig.hpp"
+#include "context/egl/EglConfig.hpp"
 #include "context/PixelFormat.hpp"
 
 using kivo::detail::ChooseConfigId;

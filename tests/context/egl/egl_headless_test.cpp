@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "context/EglWindowSystem.hpp"
-#include "support/ContextProbes.hpp"
+#include "context/egl/EglWindowSystem.hpp"
+#include "support/EglContextProbes.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;

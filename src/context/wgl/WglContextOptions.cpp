@@ -1,12 +1,12 @@
-#include "context/WglContextOptions.hpp"
+#include "context/wgl/WglContextOptions.hpp"
 
 #include <windows.h>
 
 #include <array>
 
 #include "context/ContextDescriptions.hpp"
-#include "context/WglExtensions.hpp"
-#include "context/WglOffscreen.hpp"
+#include "context/wgl/WglExtensions.hpp"
+#include "context/wgl/WglOffscreen.hpp"
 
 namespace kivo::detail {
 

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "context/EglWindowSystem.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
-#include "support/ContextProbes.hpp"
+#include "support/EglContextProbes.hpp"
 #include "support/X11Windows.hpp"
 
 using kivo::GL;

@@ -1,4 +1,4 @@
-#include "support/ContextProbes.hpp"
+#include "support/EglContextProbes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "context/X11Window.hpp"
+#include "context/x11/X11Window.hpp"
 
 #include <atomic>
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "context/WglExtensions.hpp"
-#include "context/WglWindowSystem.hpp"
+#include "context/wgl/WglExtensions.hpp"
+#include "context/wgl/WglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 
