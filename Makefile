@@ -37,7 +37,7 @@ TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 all: build
 
 deps:
-	@sh scripts/install-deps.sh build test
+	@sh scripts/install-deps.sh build test toolkits
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)

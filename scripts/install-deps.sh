@@ -16,6 +16,8 @@ packages_for() {
     # The libraries' development packages come from the dependency list.
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3 $(library_packages)" ;;
     test) echo "libgtest-dev googletest xvfb xauth doxygen" ;;
+    # The toolkits whose windows the tests draw into (test-only: the library links none).
+    toolkits) echo "libsdl2-dev libgtk-3-dev qtbase5-dev libglfw3-dev" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;
