@@ -1,22 +1,14 @@
 # The Wayland backend (src/context/wayland/): built on Linux when pkg-config
 # finds wayland-client and wayland-egl (Debian: libwayland-dev), unless
-# KIVO_WAYLAND is OFF. Sets KIVO_HAS_WAYLAND, adds the two libraries to the
-# private dependencies (so the pkg-config file, the CMake package and the
-# Debian packages name them) and, for the tests and the demo, builds the
-# xdg-shell client code with wayland-scanner from Debian's wayland-protocols
-# into the target kivo_xdg_shell.
+# KIVO_WAYLAND is OFF. Sets KIVO_HAS_WAYLAND, adds the folder to KIVO_BACKENDS
+# and the two libraries to the private dependencies (so the pkg-config file,
+# the CMake package and the Debian packages name them). For the tests and the
+# demo it builds the xdg-shell client code with wayland-scanner from Debian's
+# wayland-protocols into the target kivo_xdg_shell, and sets KIVO_WAYLAND_TESTS.
 option(KIVO_WAYLAND "Build the Wayland backend when wayland-client and wayland-egl are found" ON)
 set(KIVO_HAS_WAYLAND OFF)
-# Without the backend, the window system answers Wayland handles with a reason
-# (src/context/WaylandMissing.cpp) and compiles no Wayland source.
-set(kivo_without_wayland_pattern "/context/wayland/")
-set(kivo_with_wayland_pattern "/context/WaylandMissing\\.cpp$")
-string(APPEND KIVO_OTHER_PLATFORM_PATTERN "|${kivo_without_wayland_pattern}")
-if(WIN32)
-  string(APPEND KIVO_OTHER_PLATFORM_PATTERN "|${kivo_with_wayland_pattern}")
-  return()
-endif()
-if(NOT KIVO_WAYLAND)
+set(KIVO_WAYLAND_TESTS OFF)
+if(WIN32 OR NOT KIVO_WAYLAND)
   return()
 endif()
 
@@ -28,8 +20,7 @@ if(NOT kivo_wayland_FOUND)
   return()
 endif()
 set(KIVO_HAS_WAYLAND ON)
-string(REPLACE "|${kivo_without_wayland_pattern}" "|${kivo_with_wayland_pattern}"
-       KIVO_OTHER_PLATFORM_PATTERN "${KIVO_OTHER_PLATFORM_PATTERN}")
+list(APPEND KIVO_BACKENDS wayland)
 message(STATUS "kivo: Wayland backend")
 list(APPEND KIVO_PRIVATE_DEPENDENCIES ${KIVO_WAYLAND_DEPENDENCIES})
 kivo_import_private_dependencies(KIVO_PRIVATE_TARGETS)
@@ -66,3 +57,4 @@ add_library(kivo_xdg_shell STATIC ${kivo_xdg_shell_dir}/xdg-shell-protocol.c
 target_include_directories(kivo_xdg_shell PUBLIC ${kivo_xdg_shell_dir})
 target_link_libraries(kivo_xdg_shell PUBLIC PkgConfig::kivo_wayland-client)
 set_target_properties(kivo_xdg_shell PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set(KIVO_WAYLAND_TESTS ON)

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "context/EglDisplay.hpp"
-#include "context/EglErrors.hpp"
+#include "context/egl/EglDisplay.hpp"
+#include "context/egl/EglErrors.hpp"
 #include "context/LastError.hpp"
 
 namespace kivo::detail {

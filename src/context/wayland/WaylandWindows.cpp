@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "context/EglErrors.hpp"
+#include "context/egl/EglErrors.hpp"
 #include "context/LastError.hpp"
 #include "context/wayland/WaylandEglWindow.hpp"
 

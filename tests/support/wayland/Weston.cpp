@@ -1,4 +1,4 @@
-#include "wayland/Weston.hpp"
+#include "support/wayland/Weston.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

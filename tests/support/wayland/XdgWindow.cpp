@@ -1,4 +1,4 @@
-#include "wayland/XdgWindow.hpp"
+#include "support/wayland/XdgWindow.hpp"
 
 #include <poll.h>
 #include <wayland-client.h>
