@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
 #if defined(_WIN32)
 // <windows.h>'s own tag name (a STRICT handle type), so HWND converts to it.
 struct HWND__; // NOLINT(bugprone-reserved-identifier): Windows' HWND
@@ -21,6 +23,8 @@ union _XEvent;    // NOLINT(bugprone-reserved-identifier): Xlib's XEvent
 struct wl_display;
 struct wl_surface;
 #endif
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -256,3 +260,4 @@ public:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -30,6 +30,9 @@
 #include "kivo/detail/FloatOrder.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -234,3 +237,4 @@ inline bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
