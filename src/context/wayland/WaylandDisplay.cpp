@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "context/LastError.hpp"
 #include "context/egl/EglDisplay.hpp"
 #include "context/egl/EglErrors.hpp"
-#include "context/LastError.hpp"
 
 namespace kivo::detail {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "context/egl/EglErrors.hpp"
 #include "context/LastError.hpp"
+#include "context/egl/EglErrors.hpp"
 #include "context/wayland/WaylandEglWindow.hpp"
 
 namespace kivo::detail {

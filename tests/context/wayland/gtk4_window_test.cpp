@@ -35,6 +35,7 @@ TEST(Gtk4Window, KivoDrawsIntoItsSurfaceAndGtkDrawsOnAfterwards) {
     const Weston weston;
     // GTK finds its compositor through the environment; this process has only this test.
     SetEnvironment("WAYLAND_DISPLAY", weston.Socket().c_str());
+    SetEnvironment("XDG_RUNTIME_DIR", weston.RuntimeDir().c_str());
     SetEnvironment("GDK_BACKEND", "wayland");
     ASSERT_TRUE(gtk_init_check()) << "GTK did not open the Wayland display";
 
@@ -53,8 +54,7 @@ TEST(Gtk4Window, KivoDrawsIntoItsSurfaceAndGtkDrawsOnAfterwards) {
     // display's wl_display, and the surface's size.
     GdkSurface* gdkSurface = gtk_native_get_surface(GTK_NATIVE(window));
     wl_surface* surface = gdk_wayland_surface_get_wl_surface(gdkSurface);
-    wl_display* display =
-        gdk_wayland_display_get_wl_display(gdk_surface_get_display(gdkSurface));
+    wl_display* display = gdk_wayland_display_get_wl_display(gdk_surface_get_display(gdkSurface));
     const int width = gdk_surface_get_width(gdkSurface);
     const int height = gdk_surface_get_height(gdkSurface);
     ASSERT_NE(surface, nullptr);
@@ -79,7 +79,12 @@ TEST(Gtk4Window, KivoDrawsIntoItsSurfaceAndGtkDrawsOnAfterwards) {
     EXPECT_TRUE(GL::MakeCurrent());
     EXPECT_TRUE(GL::ForgetWindow(handle));
     GL::Shutdown();
-    gtk_widget_queue_draw(window);
+    // GTK keeps its own note of which of its contexts is current on the thread,
+    // which kivo's MakeCurrent changed behind its back: it makes its own current
+    // again once told.
+    gdk_gl_context_clear_current();
+    // Something new in the window, so that GTK draws and commits a frame of its own.
+    gtk_window_set_child(GTK_WINDOW(window), gtk_label_new("GTK"));
     Iterate(std::chrono::milliseconds(100));
     const Screenshot redrawn = weston.ShootUntil([&](const Screenshot& shot) {
         g_main_context_iteration(nullptr, FALSE);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "context/egl/EglConfig.hpp"
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
+#include "context/egl/EglConfig.hpp"
 #include "context/wayland/WaylandDisplay.hpp"
 #include "support/wayland/Weston.hpp"
 #include "support/wayland/XdgWindow.hpp"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "WaylandFixture.hpp"
-#include "support/X11Windows.hpp"
 #include "context/egl/EglWindowSystem.hpp"
 #include "context/wayland/WaylandDisplay.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
+#include "support/X11Windows.hpp"
 #include "xdg-shell-client-protocol.h"
 
 namespace kivo::testing {
