@@ -58,12 +58,13 @@ public:
     // system last learnt it (no round trip to a display server). False when
     // the device context is not live.
     virtual bool SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) = 0;
-    // `window` now has `width` x `height` pixels (both positive): the next frame
-    // drawn into it has that size. For offscreen windows, and windows whose
-    // size the window system cannot learn by itself; others may ignore it.
-    // False, reported, when the window system cannot take the size.
+    // `window` now has `width` x `height` pixels: the next frame drawn into it
+    // has that size. For offscreen windows, and windows whose size the window
+    // system cannot learn by itself (Wayland); one that knows its windows'
+    // sizes does nothing and returns true (the default). False, reported, when
+    // the window system cannot take the size.
     virtual bool ResizeWindow(const NativeWindow& window, std::int32_t width,
-                              std::int32_t height) = 0;
+                              std::int32_t height);
     // `window` is going away: frees its device contexts, its surface and its
     // records. When this thread draws into it, its context is released
     // (releaseContext) or kept current without a surface where the platform
@@ -98,7 +99,7 @@ public:
 };
 
 // The overrides of the operations above, for the class body of a window system
-// (each one implements all of them; GetProcAddresses is optional).
+// (each one implements all of them; ResizeWindow and GetProcAddresses are optional).
 #define KIVO_WINDOW_SYSTEM_OPERATIONS                                                              \
     std::intptr_t GetDC(const ::kivo::NativeWindow& window) override;                              \
     bool ReleaseDC(std::intptr_t hdc) override;                                                    \
@@ -111,8 +112,6 @@ public:
                         const ::kivo::ContextOptions& options) override;                           \
     bool SwapBuffers(std::intptr_t hdc) override;                                                  \
     bool SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) override;       \
-    bool ResizeWindow(const ::kivo::NativeWindow& window, std::int32_t width, std::int32_t height) \
-        override;                                                                                  \
     bool ForgetWindow(const ::kivo::NativeWindow& window, bool releaseContext) override;           \
     std::intptr_t CreateContext(std::intptr_t hdc, const ::kivo::ContextOptions& options)          \
         override;                                                                                  \

@@ -1,7 +1,12 @@
-// What a window system does unless it does better: lookups one by one.
+// What a window system does unless it does better: no resizing (it knows its
+// windows' sizes) and lookups one by one.
 #include "context/WindowSystem.hpp"
 
 namespace kivo::detail {
+
+bool WindowSystem::ResizeWindow(const NativeWindow&, std::int32_t, std::int32_t) {
+    return true;
+}
 
 void WindowSystem::GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) {
     for (std::size_t i = 0; i < count; ++i) {

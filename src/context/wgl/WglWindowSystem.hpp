@@ -25,6 +25,7 @@ public:
 
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
+    bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // What the tests look at: the device contexts handed out and not yet given back.
     std::size_t LiveDeviceContexts() const;
