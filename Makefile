@@ -71,7 +71,7 @@ header-cost: build
 
 test-asan:
 	@sh scripts/install-deps.sh build test
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_TEST_INSTALL=OFF \
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_TEST_INSTALL=OFF -DKIVO_TEST_TOOLKITS=OFF \
 	    "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)" \
 	    "-DCMAKE_SHARED_LINKER_FLAGS=$(SANITIZE_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
@@ -80,7 +80,7 @@ test-asan:
 # The library and the context suite (bindings, lifetimes, threads) only: cheap enough for CI.
 test-tsan:
 	@sh scripts/install-deps.sh build test
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_TEST_INSTALL=OFF \
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_TEST_INSTALL=OFF -DKIVO_TEST_TOOLKITS=OFF \
 	    -DKIVO_BUILD_EXAMPLES=OFF "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS)" \
 	    "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)" \
 	    $(CMAKE_ARGS)
@@ -99,7 +99,7 @@ BITS_FLAGS := -O3 -march=native -ffp-contract=fast
 
 test-bits:
 	@sh scripts/install-deps.sh build test
-	cmake -S . -B build-bits -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_EXAMPLES=OFF \
+	cmake -S . -B build-bits -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_EXAMPLES=OFF -DKIVO_TEST_TOOLKITS=OFF \
 	    -DKIVO_TEST_INSTALL=OFF "-DCMAKE_CXX_FLAGS=$(BITS_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-bits -j $(JOBS) --target kivo_tests_bits kivo_tests_matrix
 	KIVO_SOURCE_DIR=$(CURDIR) build-bits/tests/kivo_tests_bits

@@ -275,6 +275,10 @@ TEST(LifecycleDisplays, ClosingADisplayDropsItsRecordsAndANewConnectionDraws) {
 }
 
 TEST(LifecycleDisplays, ShutdownThenClosingTheDisplayIsSafe) {
+    // A connection of the test's own keeps the X server from resetting (and
+    // refusing connections for a moment) when the last other one closes.
+    Display* keep = XOpenDisplay(nullptr);
+    ASSERT_NE(keep, nullptr);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     XEvent exposed{};
@@ -285,12 +289,14 @@ TEST(LifecycleDisplays, ShutdownThenClosingTheDisplayIsSafe) {
     XCloseDisplay(display);
     // A connection that kivo uses again after Shutdown.
     display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
     const Window again = kivo::testing::MakeX11Window(display, 16, &exposed);
     ASSERT_NE(GL::Init(NativeWindow::X11(display, again))[0], 0);
     GL::Shutdown();
     ASSERT_NE(GL::Init(NativeWindow::X11(display, again))[0], 0);
     XCloseDisplay(display);
     EXPECT_EQ(System().X11Connections(), 0u);
+    XCloseDisplay(keep);
 }
 
 } // namespace
