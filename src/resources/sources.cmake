@@ -8,4 +8,4 @@ kivo_sources(KIVO_SOURCES
   ReadPixels.cpp
   ShaderProgram.cpp
   SmoothNormals.cpp
-  WorkerPool.cpp)
+  ThreadTeam.cpp)
