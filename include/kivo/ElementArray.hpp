@@ -3,6 +3,8 @@
 // address of the first element and never copies the elements.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <concepts>
 #include <span> // the range concepts and std::ranges::data/size, without all of <ranges>
 #include <type_traits>

@@ -7,6 +7,8 @@
 // is never read: results come back as OpenGL gives them.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,8 @@
 // GL::GetString and GL::GetStringi return it.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>

@@ -3,6 +3,8 @@
 // of GL are declared with, and the callback types.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <cstdint>
 
 namespace kivo {

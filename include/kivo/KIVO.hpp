@@ -1,6 +1,8 @@
 // kivo::KIVO: what a shader renderer needs beside the OpenGL calls.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>

@@ -2,6 +2,8 @@
 // compile or the program does not link.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>

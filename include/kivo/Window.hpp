@@ -6,6 +6,8 @@
 // DELETE, near, far, ...) never reach code that includes kivo.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
