@@ -9,6 +9,10 @@
 #include <span> // the range concepts and std::ranges::data/size, without all of <ranges>
 #include <type_traits>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // Any contiguous range that knows its size; its elements may be of any type.
@@ -49,3 +53,4 @@ template <class R>
 concept TemporaryOwningArray = ElementArray<R> && !std::ranges::borrowed_range<R>;
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

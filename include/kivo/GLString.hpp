@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // The zero-terminated text of the current context (VENDOR, VERSION, one
@@ -66,3 +70,5 @@ private:
 std::ostream& operator<<(std::ostream& out, GLString text);
 
 } // namespace kivo
+
+KIVO_DETAIL_EXPORT_END

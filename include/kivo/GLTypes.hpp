@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // The C type names of OpenGL, so that declarations from C code keep their
@@ -49,3 +53,4 @@ using VulkanProcNV = void (*)();
 using GLDEBUGPROC = DebugProc;
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // A shader program that could not be built. what() is "KIVO::BuildProgram():
@@ -42,3 +46,5 @@ private:
 };
 
 } // namespace kivo
+
+KIVO_DETAIL_EXPORT_END
