@@ -143,8 +143,15 @@ TEST(ObjectNamesCore, FramebuffersOfACoreContextUseTheCoreCalls) {
 // Below OpenGL 4.5 the glCreate* forms say what they need.
 class OpenGL33Context : public kivo::testing::HeadlessTest {
 protected:
-    OpenGL33Context() { kivo::testing::SetEnvironment("MESA_GL_VERSION_OVERRIDE", "3.3"); }
-    ~OpenGL33Context() override { kivo::testing::UnsetEnvironment("MESA_GL_VERSION_OVERRIDE"); }
+    // Mesa offers GL_ARB_direct_state_access on 3.3 too: it is taken away as well.
+    OpenGL33Context() {
+        kivo::testing::SetEnvironment("MESA_GL_VERSION_OVERRIDE", "3.3");
+        kivo::testing::SetEnvironment("MESA_EXTENSION_OVERRIDE", "-GL_ARB_direct_state_access");
+    }
+    ~OpenGL33Context() override {
+        kivo::testing::UnsetEnvironment("MESA_GL_VERSION_OVERRIDE");
+        kivo::testing::UnsetEnvironment("MESA_EXTENSION_OVERRIDE");
+    }
 };
 
 TEST_F(OpenGL33Context, CreateFormsNeedOpenGL45) {
