@@ -1107,14 +1107,18 @@ public:
     // the function linked by name; later ones make one call through the complete
     // table that GetProcAddress fills, and throw kivo::MissingEntryPoint (saying
     // what would provide the command and what the context is) where the context
-    // does not offer it. No allocation.
+    // does not offer it. The 1.0 and 1.1 commands that core profiles removed
+    // (Begin, MatrixMode above ...) throw the same on a core context, before
+    // the driver. No allocation.
     //
     // Where a name has typed forms above, they stay as they are; its C form is
     // added only where it is neither the same call as a typed form nor would take
     // calls from one (a C array would decay to the C form's pointer and skip the
     // length check). So TexImage2D, TexSubImage2D, ShaderSource,
     // GetShaderInfoLog, GetProgramInfoLog and DrawElementsInstanced also have
-    // their C forms, and GetIntegerv, Uniform3fv, GetString ... only typed ones.
+    // their C forms, and GetIntegerv, Uniform3fv, GetString, GetStringi,
+    // GenFramebuffers ... only typed ones (with plain-pointer forms for the
+    // queries and name generators).
     // MemoryBarrier is GL::MemoryBarrier_ (a macro of windows.h).
     using detail::GLCommands::DrawElementsInstanced;
     using detail::GLCommands::GetProgramInfoLog;
