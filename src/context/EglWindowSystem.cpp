@@ -76,7 +76,7 @@ ProcAddress LookUpEgl(const char* name) {
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
-std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
+std::int32_t KIVO_APIENTRY SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     const EGLDisplay display = eglGetCurrentDisplay();
     if (display == EGL_NO_DISPLAY) {
         return 0;

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "kivo/GLTypes.hpp"
+
 // clang-format off
 #define KIVO_GL_ENTRY_POINTS(X)                                                                     \
     X(glActiveTexture, void, (std::uint32_t texture), 13, "")                                       \
@@ -85,7 +87,8 @@
 
 namespace kivo::proc {
 // One function-pointer type per row: kivo::proc::glUseProgram is the type of GL::glUseProgram.
-#define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions) using name = result(*) params;
+#define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions)                              \
+    using name = result(KIVO_APIENTRY*) params;
 KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PROC_TYPE)
 #undef KIVO_DETAIL_PROC_TYPE
 } // namespace kivo::proc
