@@ -183,6 +183,10 @@ public:
     // no allocation.
     static bool HasExtension(std::string_view name);
 
+    // The revision of the Khronos OpenGL registry that the commands and enumerants
+    // of GL were generated from ("4.6+git20220505"). No call, no allocation.
+    static std::string_view RegistryRevision() noexcept;
+
     // ---- Rendering context -----------------------------------------------------
     // The device context and the rendering context in use belong to the calling
     // thread (OpenGL makes a context current on one thread): each thread that

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
 
 // The bytes of the regular PNG file at `path`: the platform's part, which opens
 // the file, checks that it is a regular one and reads it through
-// ReadPngFileBytes (BitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
+// ReadPngFileBytes (PosixBitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
 std::vector<std::uint8_t> ReadPngFile(const std::string& path, const BitmapLimits& limits);
 
 } // namespace kivo::detail
