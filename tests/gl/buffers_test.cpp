@@ -190,8 +190,8 @@ TEST(BufferArguments, SizesAndOffsetsArePassedAtFullWidthOrRefused) {
         EXPECT_EQ(table.Calls()[0].args[1], 0x7FFFFFFFu);
         EXPECT_EQ(table.Calls()[1].args[1], 0x7FFFFFFFu);
         EXPECT_EQ(table.Calls()[1].args[2], 0x7FFFFFFFu);
-        table.Clear();
     }
+    table.Clear();
     GL::BufferData(GL::ELEMENT_ARRAY_BUFFER, data, GL::DYNAMIC_DRAW);
     ASSERT_EQ(table.Calls().size(), 1u);
     EXPECT_EQ(table.Calls().back().args, (std::vector<std::uint64_t>{GL::ELEMENT_ARRAY_BUFFER, 12,
