@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
 # Usage: scripts/install-deps.sh GROUP...
-#   (groups: build, test, sanitize, bench, lint, docs, corpus, windows, windows32, m32)
+#   (groups: build, test, sanitize, bench, lint, docs, corpus, package, windows, windows32, m32)
 # Packages named PKG:i386 are 32-bit x86 ones: the i386 architecture is added
 # to dpkg first when it is not there yet.
 # As root it runs apt-get directly, otherwise through sudo; when neither is
@@ -18,12 +18,16 @@ packages_for() {
     case "$1" in
     # The libraries' development packages come from the dependency list.
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3 $(library_packages)" ;;
-    test) echo "libgtest-dev googletest xvfb xauth doxygen" ;;
+    # The Wayland suite: a private weston (headless, with weston-screenshooter),
+    # wayland-scanner and xdg-shell for its toplevels, and GTK4 for a toolkit's surface.
+    test) echo "libgtest-dev googletest xvfb xauth doxygen weston libwayland-bin wayland-protocols libgtk-4-dev" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;
+    # The Debian packages: CPack's tools (dpkg-deb, strip, objcopy) and lintian to check them.
+    package) echo "dpkg-dev binutils file lintian" ;;
     # The Windows build under Wine: the MinGW-w64 compilers (posix threads),
     # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
     # (libGL for WGL, on Mesa), and Xvfb for the display.

@@ -25,6 +25,9 @@
 #include "kivo/detail/ElementArray.hpp"
 #include "kivo/detail/EntryPoints.hpp"
 #include "kivo/detail/GL11.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -63,6 +66,8 @@ public:
     // `operation` is the kivo operation ("GL::UseProgram"), `function` the
     // OpenGL function it needed ("glUseProgram").
     MissingEntryPoint(std::string_view operation, std::string_view function);
+    // Out of line, so that the class's type information lives in the library.
+    ~MissingEntryPoint() override;
 
     // The OpenGL function that was missing.
     const std::string& function() const noexcept { return function_; }
@@ -236,6 +241,14 @@ public:
     // held anything for the window. A window destroyed without it fails safely:
     // the next MakeCurrent or SwapBuffers on it returns false and frees its records.
     static bool ForgetWindow(const NativeWindow& window);
+
+    // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
+    // frames from the next one on are width x height pixels. Cheap (no round
+    // trip to the compositor). A no-op that returns true for X11, Win32 and
+    // offscreen windows, whose size the window system knows. False, with
+    // LastError saying why, for a size below 1 or a Wayland window that has no
+    // surface yet (its first size is the one in its handle).
+    static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
 
     // Releases this thread's context, deletes every context the library made,
     // frees every surface, record and EGL display, nulls the entry-point table
@@ -955,3 +968,4 @@ private:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

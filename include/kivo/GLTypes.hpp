@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
 // The calling convention of OpenGL functions, of pointers to them and of the
 // callbacks OpenGL calls: __stdcall on 32-bit Windows (opengl32 exports
 // _glClear@4), the platform's C convention everywhere else. A program that
@@ -14,6 +16,8 @@
 #else
 #define KIVO_APIENTRY
 #endif
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -28,3 +32,4 @@ using DebugProcAMD = void(KIVO_APIENTRY*)(std::uint32_t id, std::uint32_t catego
 using VulkanProcNV = void(KIVO_APIENTRY*)();
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -12,6 +12,9 @@
 #include "kivo/Drawing.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Numerics.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -223,5 +226,6 @@ public:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
 
 #include "kivo/detail/MatrixOperations.inl"

@@ -11,6 +11,10 @@
 
 #include <type_traits>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 struct Vector3 {
@@ -117,6 +121,7 @@ static_assert(std::is_trivially_copyable_v<Matrix4x4>);
 static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
 
 // The inline bodies, one file per topic.
 #include "kivo/detail/MatrixInversion.inl"

@@ -212,7 +212,7 @@ bool InvertExactly(const float* m, float* result) {
 
 // The cofactors in double precision: NaN and false only when that determinant
 // is 0 (the inversion for a matrix with an infinite or NaN entry).
-bool InvertInDouble(const float* m, float* result) {
+bool CofactorsInDouble(const float* m, float* result) {
     double wide[16];
     for (int i = 0; i < 16; ++i) {
         wide[i] = m[i];
@@ -235,7 +235,7 @@ bool InvertInDouble(const float* m, float* result) {
 
 } // namespace
 
-bool InvertCold(const float* m, float* result) {
+bool InvertInDouble(const float* m, float* result) {
     Lanes<float> adj[4];
     const float det = Adjugate(m, adj);
     const float scale = 1 / det;
@@ -245,7 +245,7 @@ bool InvertCold(const float* m, float* result) {
     }
     if (!finite) {
         return NormalReciprocal(scale) ? SinglePrecisionResult(adj, scale, result)
-                                       : InvertInDouble(m, result);
+                                       : CofactorsInDouble(m, result);
     }
     if (NormalReciprocal(scale) && SinglePrecisionIsRight(m, det)) {
         return SinglePrecisionResult(adj, scale, result);

@@ -12,6 +12,10 @@
 #include <limits>
 #include <span>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail {
 
 // Throws kivo::MissingEntryPoint for the operation GL::`operation` and the
@@ -166,3 +170,4 @@ inline constexpr std::size_t kMatrixElements = 16;
 }
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END

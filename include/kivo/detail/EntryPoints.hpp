@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "kivo/GLTypes.hpp"
+#include "kivo/detail/Visibility.hpp"
 
 // clang-format off
 #define KIVO_GL_ENTRY_POINTS(X)                                                                     \
@@ -85,6 +86,8 @@
       20, "")
 // clang-format on
 
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::proc {
 // One function-pointer type per row: kivo::proc::glUseProgram is the type of GL::glUseProgram.
 #define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions)                              \
@@ -92,3 +95,4 @@ namespace kivo::proc {
 KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PROC_TYPE)
 #undef KIVO_DETAIL_PROC_TYPE
 } // namespace kivo::proc
+KIVO_DETAIL_EXPORT_END

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 #include "kivo/GLTypes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo::detail::gl11 {
 
@@ -87,3 +90,4 @@ void KIVO_APIENTRY gluLookAt(double eyeX, double eyeY, double eyeZ, double cente
 }
 
 } // namespace kivo::detail::gl11
+KIVO_DETAIL_EXPORT_END

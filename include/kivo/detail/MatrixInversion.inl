@@ -19,7 +19,7 @@
 // to matter), 1 / det a normal float, and |det| above 2^-16 times the product
 // of the column sums (a bound on the sum of the magnitudes of the
 // determinant's 24 terms, which the rounding error of det stays far below, so
-// the matrix is certainly not singular). Anything else goes to InvertCold.
+// the matrix is certainly not singular). Anything else goes to InvertInDouble, the careful path.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,9 @@
 #include "kivo/detail/FloatOrder.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -134,7 +137,9 @@ inline bool SinglePrecisionHolds(const float* m, float det) {
 // determinant and every cofactor as exact sums of exact products, so that
 // false (and NaN everywhere) means exactly singular, and each element is
 // their quotient rounded once to float.
-[[gnu::cold]] bool InvertCold(const float* m, float* result);
+// It keeps the name of its first, double-precision form, which programs built
+// against earlier headers call (the exported symbols are recorded).
+[[gnu::cold]] bool InvertInDouble(const float* m, float* result);
 
 // `m` and `result` are row-major arrays of 16 floats; m is read whole before
 // result is written, so they may be the same array.
@@ -143,7 +148,7 @@ inline bool InvertPortable(const float* m, float* result) {
     const float det = Adjugate(m, adj);
     const float scale = 1 / det;
     if (!NormalReciprocal(scale) || !SinglePrecisionHolds(m, det)) [[unlikely]] {
-        return InvertCold(m, result);
+        return InvertInDouble(m, result);
     }
     float out[16];
     for (std::size_t i = 0; i < 4; ++i) {
@@ -203,7 +208,7 @@ inline bool InvertSse(const float* m, float* out) {
     const Lanes4 scale = DivideLow(Scalar4(1), det);
     if (!NormalReciprocal(scale[0]) || !SinglePrecisionHoldsSse(r0, r1, r2, r3, det[0]))
         [[unlikely]] {
-        return InvertCold(m, out);
+        return InvertInDouble(m, out);
     }
     const Lanes4 all = Shuffle<0, 0, 0, 0>(scale, scale);
     Store4(out, adj0 * all);
@@ -234,3 +239,4 @@ inline bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
