@@ -191,7 +191,7 @@ std::string UnmetOptions(const ContextOptions& options) {
     return {};
 }
 
-using SwapIntervalProc = std::int32_t (*)(std::int32_t interval);
+using SwapIntervalProc = std::int32_t(KIVO_APIENTRY*)(std::int32_t interval);
 
 } // namespace
 

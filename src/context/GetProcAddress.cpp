@@ -90,6 +90,7 @@ void GL::GetProcAddress() {
     const ContextVersion version = Version();
     table.Describe(detail::TableContext{true, version.major * 10 + version.minor,
                                         version.profile == Profile::Core, false});
+    detail::gCoreProfileTable = version.profile == Profile::Core;
 }
 
 namespace detail {

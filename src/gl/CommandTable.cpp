@@ -25,9 +25,12 @@ constexpr std::uint32_t kDeleted = 4;
 constinit thread_local const CommandSlot* tCommandSlots = noCommands;
 constinit thread_local const CommandTable* tCommandTable = nullptr;
 
+constinit thread_local bool gCoreProfileTable = false;
+
 void UseCommandTable(const CommandTable* table) noexcept {
     tCommandTable = table;
     tCommandSlots = table != nullptr ? table->Slots() : noCommands;
+    gCoreProfileTable = table != nullptr && table->Described().core;
 }
 
 CommandTable::CommandTable() : slots_(std::make_unique<CommandSlot[]>(kCommandCount)) {}
