@@ -17,7 +17,7 @@ constexpr std::uint32_t GenerationOf(std::intptr_t hdc) {
 }
 } // namespace
 
-std::intptr_t DeviceContexts::Acquire(WindowRecord* window) {
+std::intptr_t DeviceContexts::Acquire(EglWindowRecord* window) {
     std::uint32_t index;
     if (free_.empty()) {
         index = static_cast<std::uint32_t>(slots_.size());
@@ -55,7 +55,7 @@ bool DeviceContexts::Retain(std::intptr_t hdc) noexcept {
     return true;
 }
 
-WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
+EglWindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
     if (hdc == 0) {
         return nullptr;
     }
@@ -67,7 +67,7 @@ WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
     return slot.generation == GenerationOf(hdc) ? slot.window : nullptr;
 }
 
-void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
+void DeviceContexts::ForgetWindow(const EglWindowRecord* window) noexcept {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         if (slots_[index].window == window && window != nullptr) {
             slots_[index].references = 1;
@@ -76,7 +76,7 @@ void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
     }
 }
 
-bool DeviceContexts::Holds(const WindowRecord* window) const noexcept {
+bool DeviceContexts::Holds(const EglWindowRecord* window) const noexcept {
     return window != nullptr && std::any_of(slots_.begin(), slots_.end(),
                                             [window](const Slot& s) { return s.window == window; });
 }

@@ -11,15 +11,15 @@
 
 using kivo::GL;
 using kivo::detail::DeviceContexts;
+using kivo::detail::EglWindowRecord;
 using kivo::detail::EglWindowSystem;
-using kivo::detail::WindowRecord;
 
 namespace {
 
 TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t first = table.Acquire(&a);
     EXPECT_NE(first, 0);
     EXPECT_EQ(table.Find(first), &a);
@@ -36,7 +36,7 @@ TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
 
 TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
     DeviceContexts table;
-    WindowRecord a;
+    EglWindowRecord a;
     const std::intptr_t hdc = table.Acquire(&a);
     EXPECT_TRUE(table.Retain(hdc));
     EXPECT_TRUE(table.Release(hdc));
@@ -50,8 +50,8 @@ TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
 
 TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t a1 = table.Acquire(&a);
     const std::intptr_t b1 = table.Acquire(&b);
     const std::intptr_t a2 = table.Acquire(&a);
