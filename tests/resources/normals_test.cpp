@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 #include "resources/WorkerPool.hpp"
@@ -54,7 +55,7 @@ std::vector<NamedLoop> Loops() {
     std::vector<NamedLoop> loops{{"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     return loops;
@@ -301,7 +302,7 @@ TEST(NormalLoops, ThirtyTwoBitLoopsMatchCalcNormalOnMeshesPast65536Vertices) {
         {"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     for (const auto& [name, run] : loops) {
