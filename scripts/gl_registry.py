@@ -290,13 +290,14 @@ def declared_commands(commands):
 
 def bases_header(notice, what, includes, parts, whole):
     out = [comment_block(notice), "#pragma once\n\n"]
-    out += [f"#include {i}\n" for i in includes]
-    out.append(f"\n// {what}\nnamespace kivo::detail {{\n\n")
+    out += [f"#include {i}\n" for i in includes + ['"kivo/detail/Visibility.hpp"']]
+    out.append(f"\nKIVO_DETAIL_EXPORT_BEGIN\n\n// {what}\nnamespace kivo::detail {{\n\n")
     names = []
     for name, lines in parts:
         names.append(name)
         out.append(f"struct {name} {{\n" + "".join(lines) + "};\n")
-    out.append(f"\nstruct {whole} : " + ", ".join(names) + " {};\n\n} // namespace kivo::detail\n")
+    out.append(f"\nstruct {whole} : " + ", ".join(names) + " {};\n\n} // namespace kivo::detail\n"
+               "KIVO_DETAIL_EXPORT_END\n")
     return "".join(out)
 
 

@@ -25,6 +25,9 @@
 #include "kivo/detail/ElementArray.hpp"
 #include "kivo/detail/EntryPoints.hpp"
 #include "kivo/detail/GL11.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -63,6 +66,8 @@ public:
     // `operation` is the kivo operation ("GL::UseProgram"), `function` the
     // OpenGL function it needed ("glUseProgram").
     MissingEntryPoint(std::string_view operation, std::string_view function);
+    // Out of line, so that the class's type information lives in the library.
+    ~MissingEntryPoint() override;
 
     // The OpenGL function that was missing.
     const std::string& function() const noexcept { return function_; }
@@ -954,3 +959,4 @@ private:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

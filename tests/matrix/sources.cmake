@@ -1,5 +1,6 @@
 kivo_sources(KIVO_TEST_SOURCES
   inverse_accuracy_test.cpp
+  inverse_range_test.cpp
   inverse_test.cpp
   kernels_test.cpp
   numerics_test.cpp
