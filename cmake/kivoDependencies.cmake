@@ -16,6 +16,12 @@ set(KIVO_PRIVATE_DEPENDENCIES
     "x11|libx11-6|libx11-dev"
     "zlib|zlib1g|zlib1g-dev")
 
+# Used inside the library when the build finds them (cmake/KivoWayland.cmake):
+# the Wayland backend. A build with them lists them with the private ones.
+set(KIVO_WAYLAND_DEPENDENCIES
+    "wayland-client|libwayland-client0|libwayland-dev"
+    "wayland-egl|libwayland-egl1|libwayland-dev")
+
 # kivo_dependency_field(OUT INDEX ENTRY...): field INDEX (0 module, 1 run-time
 # package, 2 development package) of each entry, as a list.
 function(kivo_dependency_field out index)

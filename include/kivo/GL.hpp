@@ -242,6 +242,14 @@ public:
     // the next MakeCurrent or SwapBuffers on it returns false and frees its records.
     static bool ForgetWindow(const NativeWindow& window);
 
+    // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
+    // frames from the next one on are width x height pixels. Cheap (no round
+    // trip to the compositor). A no-op that returns true for X11, Win32 and
+    // offscreen windows, whose size the window system knows. False, with
+    // LastError saying why, for a size below 1 or a Wayland window that has no
+    // surface yet (its first size is the one in its handle).
+    static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
+
     // Releases this thread's context, deletes every context the library made,
     // frees every surface, record and EGL display, nulls the entry-point table
     // and this thread's handles. Init works again afterwards; offscreen windows
