@@ -10,6 +10,8 @@
 #   make test-corpus decode the system's PNG files (icons, documentation) and compare with Pillow
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
+#   make test-windows32  the same for 32-bit Windows (build-windows32/, 32-bit Wine)
+#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/) and run the whole suite
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -33,7 +35,7 @@ DEMO_ARGS ?=
 CMAKE_ARGS ?=
 
 .PHONY: all deps build test test-corpus demo bench header-cost test-asan test-tsan test-bits \
-	test-windows fuzz lint format install package docs abi-check abi-record clean
+	test-windows test-windows32 test-m32 fuzz lint format install package docs abi-check abi-record clean
 
 all: build
 
@@ -89,6 +91,19 @@ test-windows:
 	cmake --build --preset windows -j $(JOBS)
 	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows
 
+# A crash under Wine fails at once (no winedbg), as in test-windows.
+test-windows32:
+	@sh scripts/install-deps.sh windows32
+	cmake --preset windows32 $(CMAKE_ARGS)
+	cmake --build --preset windows32 -j $(JOBS)
+	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows32 win32
+
+test-m32:
+	@sh scripts/install-deps.sh m32 test
+	cmake --preset m32 $(CMAKE_ARGS)
+	cmake --build --preset m32 -j $(JOBS)
+	@sh scripts/run-tests.sh build-m32
+
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 test-bits:
 	@sh scripts/install-deps.sh build test
@@ -139,4 +154,4 @@ docs:
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs \
-	    build-windows out
+	    build-windows build-windows32 build-m32 out

@@ -7,6 +7,8 @@
 // and FALSE, TRUE, DELETE, near, far, ...) never reach code that includes kivo.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <cstddef>
 #include <cstdint>
 

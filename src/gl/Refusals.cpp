@@ -24,8 +24,18 @@ void ThrowCommandNotLoaded(std::size_t index, const char* operation) {
     throw MissingEntryPoint(std::string("GL::") + operation, CommandAt(index).name);
 }
 
+void ThrowRemovedCommand(const char* operation, const char* function) {
+    throw MissingEntryPoint(std::string("GL::") + operation, function);
+}
+
 void ThrowMissingEntryPoint(const char* operation, const char* function) {
     throw MissingEntryPoint(operation, function);
+}
+
+void ThrowPointerTooShort(const char* operation, std::size_t needed) {
+    throw std::length_error(std::string(operation) + "(): a pointer is the address of one value, " +
+                            std::to_string(needed) +
+                            " written: pass an array or a std::span of them");
 }
 
 void ThrowTooShort(const char* operation, std::size_t needed, std::size_t given) {
@@ -37,6 +47,12 @@ void ThrowTooShort(const char* operation, std::size_t needed, std::size_t given)
 void ThrowTooLarge(const char* operation) {
     throw std::length_error(std::string(operation) +
                             "(): the data needed does not fit in an address-sized count");
+}
+
+void ThrowNotAddressSized(const char* operation, const char* what, std::int64_t value, int bits) {
+    throw std::length_error(std::string(operation) + "(): " + what + " " + std::to_string(value) +
+                            " does not fit in " + std::to_string(bits) +
+                            " bits, the width of addresses on this target");
 }
 
 void ThrowNegative(const char* operation, const char* what, std::int64_t value) {
