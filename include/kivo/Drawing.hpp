@@ -109,7 +109,8 @@ public:
     // conversion; grey, palette and tRNS expanded; 16-bit samples rounded to 8
     // bits, (v * 255 + 32895) >> 16; alpha straight. Images with an alpha
     // channel or tRNS become Format32bppArgb, the others Format24bppRgb.
-    // Only a regular file within limits.MaxFileBytes is read: its signature
+    // Only a regular file within limits.MaxFileBytes is read (the bytes
+    // actually read count, whatever size the file reports): its signature
     // first, then its chunks up to IEND. Anything else, a file that is not
     // PNG, corrupt or truncated, image data too short for the declared size,
     // a size above `limits` or memory running out is a std::runtime_error
@@ -130,8 +131,14 @@ public:
 
     // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
     // (premultiplied colours are divided back), RGB for the others; every row
-    // Up-filtered, zlib level 5. Throws std::runtime_error naming the file
-    // on failure (and removes what was written). Converts one row at a time.
+    // Up-filtered, zlib level 5. The file is written beside `path` under a
+    // new name, flushed to disk and then renamed over `path`, so a failure
+    // leaves whatever was at `path` as it was. A path that names something
+    // other than a regular file (a device, FIFO, socket, directory, or a
+    // symbolic link to one or to nothing) is refused before anything is
+    // written; a symbolic link to a regular file replaces that file and stays.
+    // An existing file's permissions are kept. Throws std::runtime_error
+    // naming the file on failure. Converts one row at a time.
     void Save(std::string_view path) const;
     template <PathLike P>
     void Save(const P& path) const {

@@ -26,8 +26,9 @@ inline constexpr std::uint64_t kZlibMaxRatio = 1032;
 Bitmap DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits,
                  const char* operation, const std::string& source);
 
-// Writes `bitmap` as an 8-bit RGB or RGBA PNG file at `path` (removed again on
-// failure). Throws std::runtime_error "Bitmap::Save(): path: what".
+// Writes `bitmap` as an 8-bit RGB or RGBA PNG file at `path` (on
+// failure the file there is left as it was). Throws std::runtime_error "Bitmap::Save(): path:
+// what".
 void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path);
 
 } // namespace kivo::detail

@@ -9,8 +9,6 @@
 // greedily and write files 50-90% larger on the benchmark's images).
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -23,6 +21,7 @@
 #include "drawing/PngCodec.hpp"
 #include "drawing/PngFilters.hpp"
 #include "drawing/PngPixels.hpp"
+#include "drawing/ReplacingFile.hpp"
 
 namespace kivo::detail {
 namespace {
@@ -41,28 +40,12 @@ void PutBigEndian32(std::uint8_t* p, std::uint32_t v) noexcept {
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-// The output file: closed always, removed unless Commit() succeeded.
-class OutputFile {
+// The chunks of the file, written through a ReplacingFile.
+class ChunkWriter {
 public:
-    explicit OutputFile(const char* path) : path_(path), file_(std::fopen(path, "wb")) {
-        if (file_ == nullptr) {
-            Fail(path, std::strerror(errno));
-        }
-    }
-    ~OutputFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-            std::remove(path_);
-        }
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    explicit ChunkWriter(ReplacingFile& out) : out_(out) {}
 
-    void Write(const void* bytes, std::size_t n) {
-        if (n != 0 && std::fwrite(bytes, 1, n, file_) != n) {
-            Fail(path_, std::strerror(errno));
-        }
-    }
+    void Write(const void* bytes, std::size_t n) { out_.Write(bytes, n); }
 
     // One chunk: length, type, data, CRC of type and data.
     void Chunk(const char* type, const std::uint8_t* data, std::size_t n) {
@@ -80,19 +63,8 @@ public:
         Write(tail, sizeof tail);
     }
 
-    void Commit() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        if (std::fclose(file) != 0) {
-            const int error = errno;
-            std::remove(path_);
-            Fail(path_, std::strerror(error));
-        }
-    }
-
 private:
-    const char* path_;
-    std::FILE* file_;
+    ReplacingFile& out_;
 };
 
 // zlib's raw deflate, with the zlib header and the Adler-32 trailer written
@@ -114,7 +86,7 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     // Compresses `n` bytes (all of the rest with `last`), writing full IDAT chunks.
-    void Add(const std::uint8_t* bytes, std::size_t n, bool last, OutputFile& out) {
+    void Add(const std::uint8_t* bytes, std::size_t n, bool last, ChunkWriter& out) {
         adler_ = Adler32(adler_, bytes, n);
         stream_.next_in = const_cast<Bytef*>(bytes);
         stream_.avail_in = static_cast<uInt>(n);
@@ -155,7 +127,8 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
     const auto width = static_cast<std::size_t>(bitmap.Width());
     const std::size_t length = width * bpp;
     try {
-        OutputFile out(path);
+        ReplacingFile file(path);
+        ChunkWriter out(file);
         out.Write(kPngSignature, sizeof kPngSignature);
         std::uint8_t ihdr[13] = {};
         PutBigEndian32(ihdr, static_cast<std::uint32_t>(bitmap.Width()));
@@ -188,7 +161,7 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
             std::swap(rgb, prior);
         }
         out.Chunk("IEND", ihdr, 0);
-        out.Commit();
+        file.Commit();
     } catch (const std::bad_alloc&) {
         Fail(path, "not enough memory to encode the image");
     }

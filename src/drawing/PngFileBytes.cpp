@@ -30,8 +30,18 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
         FailFromFile(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
                                std::to_string(limit) + " bytes");
     }
+    // `size` is only what the file says about itself: a file in /proc says 0,
+    // and a file can grow while it is read. The bytes actually read are held
+    // to the limit whatever it said.
+    auto tooLong = [&] {
+        FailFromFile(path,
+                     "the file holds more than the limit of " + std::to_string(limit) + " bytes");
+    };
     std::uint8_t signature[sizeof kPngSignature];
     const std::size_t head = read(signature, sizeof signature);
+    if (head > limit) {
+        tooLong();
+    }
     if (!HasPngSignature({signature, head})) {
         FailFromFile(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
     }
@@ -44,15 +54,23 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
         // Makes the first `n` bytes of the file present; false when it is shorter.
         auto have = [&](std::uint64_t n) {
             while (bytes.size() < n) {
-                const std::size_t at = bytes.size();
-                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
-                    std::max<std::uint64_t>(n - at, kReadAhead), size - at));
-                if (want == 0) {
-                    return false;
+                const std::uint64_t at = bytes.size();
+                if (at >= limit) {
+                    // At the limit: one byte more than it allows is one too many.
+                    std::uint8_t probe = 0;
+                    if (read(&probe, 1) == 0) {
+                        return false;
+                    }
+                    tooLong();
                 }
-                bytes.resize(at + want);
+                // Each read at most doubles what is held, so memory follows the
+                // bytes the file really has, not what a chunk header claims.
+                const auto want = static_cast<std::size_t>(
+                    std::min({std::max<std::uint64_t>(n - at, kReadAhead), limit - at,
+                              std::max<std::uint64_t>(at, kReadAhead)}));
+                bytes.resize(static_cast<std::size_t>(at) + want);
                 const std::size_t got = read(bytes.data() + at, want);
-                bytes.resize(at + got);
+                bytes.resize(static_cast<std::size_t>(at) + got);
                 if (got == 0) {
                     return false;
                 }
@@ -63,8 +81,13 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
         std::uint64_t next = sizeof kPngSignature;
         while (have(next + kChunkOverhead)) {
             const std::uint8_t* chunk = bytes.data() + next;
-            // A chunk reaching past the end of the file is refused unread.
-            if (std::string problem = ChunkFitProblem(chunk, next, size); !problem.empty()) {
+            // A chunk reaching past the end of the file is refused unread (when
+            // the file tells its size).
+            if (std::string problem =
+                    size != 0
+                        ? ChunkFitProblem(chunk, next, std::max<std::uint64_t>(size, bytes.size()))
+                        : "";
+                !problem.empty()) {
                 FailFromFile(path, problem);
             }
             const std::uint64_t length = (std::uint64_t{chunk[0]} << 24) |

@@ -17,10 +17,11 @@ namespace kivo::detail {
 using FileReader = std::function<std::size_t(std::uint8_t* to, std::size_t n)>;
 
 // The bytes of the PNG file `path` of `size` bytes, read through `read` from
-// its start. Throws std::runtime_error "Bitmap::FromFile(): path: ..." when the
-// size is above the limit, the file does not start with the PNG signature, a
-// chunk reaches past the end of the file (found before its data is read) or
-// memory runs out. Anything else wrong is left to the decoder.
+// its start (`size` is what the file reports, 0 when it does not know: the
+// limit holds for the bytes actually read). Throws std::runtime_error
+// "Bitmap::FromFile(): path: ..." when the size or the bytes read exceed the limit, the file does
+// not start with the PNG signature, a chunk reaches past the end of the file (found before its data
+// is read) or memory runs out. Anything else wrong is left to the decoder.
 std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_t size,
                                            const BitmapLimits& limits, const FileReader& read);
 
