@@ -14,7 +14,8 @@ set(KIVO_PUBLIC_DEPENDENCIES
 set(KIVO_PRIVATE_DEPENDENCIES
     "egl|libegl1|libegl-dev"
     "x11|libx11-6|libx11-dev"
-    "zlib|zlib1g|zlib1g-dev")
+    "zlib|zlib1g|zlib1g-dev"
+    "libturbojpeg|libturbojpeg0|libturbojpeg0-dev")
 
 # kivo_dependency_field(OUT INDEX ENTRY...): field INDEX (0 module, 1 run-time
 # package, 2 development package) of each entry, as a list.

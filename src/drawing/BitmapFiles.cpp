@@ -1,7 +1,7 @@
 // Bitmap's files on Linux: opening a file to read and checking that it is a
-// regular one (ReadPngFile), and the new file that Save writes beside its
+// regular one (ReadImageFile), and the new file that Save writes beside its
 // target and renames over it (ReplacingFile.hpp). The shared steps are in
-// PngFileBytes.cpp, ReplacingFile.cpp and BitmapPng.cpp.
+// ImageFileBytes.cpp, ReplacingFile.cpp and BitmapFormats.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/PngFileBytes.hpp"
+#include "drawing/ImageFileBytes.hpp"
 #include "drawing/ReplacingFile.hpp"
 #include "kivo/Drawing.hpp"
 
@@ -214,7 +214,8 @@ void detail::AbandonNewFile(NewFile& file) noexcept {
     }
 }
 
-std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const BitmapLimits& limits) {
+std::vector<std::uint8_t> detail::ReadImageFile(const std::string& path,
+                                                const BitmapLimits& limits) {
     const File file(path);
     if (file.fd() < 0) {
         detail::FailFromFile(path, std::strerror(errno));
@@ -227,7 +228,7 @@ std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const Bit
         detail::FailFromFile(path, std::string("cannot be read as an image: it is ") +
                                        KindOf(info.st_mode));
     }
-    return ReadPngFileBytes(
+    return ReadImageFileBytes(
         path, static_cast<std::uint64_t>(info.st_size), limits,
         [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.fd(), to, n, 0, path); });
 }

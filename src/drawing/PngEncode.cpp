@@ -26,7 +26,6 @@
 namespace kivo::detail {
 namespace {
 
-constexpr int kLevel = 5;
 constexpr std::size_t kIdatBytes = std::size_t{1} << 18;
 
 [[noreturn]] void Fail(const char* path, const std::string& what) {
@@ -71,14 +70,16 @@ private:
 // here (our checksum loop is several times faster than zlib's).
 class Deflater {
 public:
-    Deflater() {
+    explicit Deflater(int level) {
         // Window 32 KiB, zlib's default memory for the hash chains (memLevel 8).
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
-        // 32 KiB window, deflate; level class 1 (fast); check bits make it a multiple of 31.
+        // 32 KiB window, deflate; the level's class (fastest, fast, default,
+        // best) with check bits that make the pair a multiple of 31.
+        constexpr std::uint8_t kFlags[4] = {0x01, 0x5E, 0x9C, 0xDA};
         buffer_[0] = 0x78;
-        buffer_[1] = 0x5E;
+        buffer_[1] = kFlags[level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3];
         used_ = 2;
     }
     ~Deflater() { deflateEnd(&stream_); }
@@ -118,7 +119,7 @@ private:
 
 } // namespace
 
-void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path) {
+void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path, int level) {
     const bool alpha = pixels.PixelFormat == PixelFormat::Format32bppArgb ||
                        pixels.PixelFormat == PixelFormat::Format32bppPArgb;
     // The rows go to the encoder as non-premultiplied BGR or BGRA first.
@@ -145,7 +146,7 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
         std::uint8_t* prior = rgb + length + kFilterPadding;
         std::uint8_t* filtered = prior + length + kFilterPadding;
         filtered[0] = 2; // Up
-        Deflater deflater;
+        Deflater deflater(level);
         const auto* rows = static_cast<const std::uint8_t*>(pixels.Scan0);
         for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
             const std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * pixels.Stride;

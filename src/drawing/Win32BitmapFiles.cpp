@@ -1,7 +1,7 @@
 // Bitmap's files on Windows, through the Win32 file calls: opening a file to
-// read and checking that it is a regular one (ReadPngFile), and the new file
+// read and checking that it is a regular one (ReadImageFile), and the new file
 // that Save writes beside its target and moves over it (ReplacingFile.hpp).
-// The shared steps are in PngFileBytes.cpp, ReplacingFile.cpp and BitmapPng.cpp.
+// The shared steps are in ImageFileBytes.cpp, ReplacingFile.cpp and BitmapFormats.cpp.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/PngFileBytes.hpp"
+#include "drawing/ImageFileBytes.hpp"
 #include "drawing/ReplacingFile.hpp"
 #include "kivo/Drawing.hpp"
 
@@ -169,7 +169,8 @@ void detail::AbandonNewFile(NewFile& file) noexcept {
     }
 }
 
-std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const BitmapLimits& limits) {
+std::vector<std::uint8_t> detail::ReadImageFile(const std::string& path,
+                                                const BitmapLimits& limits) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         detail::FailFromFile(path, "cannot be read as an image: it is a directory");
@@ -185,7 +186,7 @@ std::vector<std::uint8_t> detail::ReadPngFile(const std::string& path, const Bit
     if (GetFileSizeEx(file.handle(), &length) == FALSE) {
         detail::FailFromFile(path, LastErrorText());
     }
-    return ReadPngFileBytes(
+    return ReadImageFileBytes(
         path, static_cast<std::uint64_t>(length.QuadPart), limits,
         [&](std::uint8_t* to, std::size_t n) { return ReadInto(file.handle(), to, n, 0, path); });
 }

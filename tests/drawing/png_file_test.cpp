@@ -145,7 +145,7 @@ TEST_F(PngFileInput, TheSignatureIsCheckedBeforeTheRestIsRead) {
     const std::string zeros = File("zeros.png");
     Sparse(zeros, off_t{3} << 29);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(zeros); }, {zeros, "not a PNG file"}),
+    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(zeros); }, {zeros, "not a PNG or JPEG file"}),
               16 * kMiB);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 

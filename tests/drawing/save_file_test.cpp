@@ -174,9 +174,9 @@ TEST_F(SaveFile, AReadOnlyDirectoryLeavesTheOldFileIntact) {
 // nothing) are refused by kind before anything is created: a copy of
 // /dev/full keeps existing, and a FIFO without a reader does not block.
 TEST_F(SaveFile, TargetsThatAreNotRegularFilesAreRefusedUntouched) {
-    const fs::path fifo = dir_ / "fifo";
+    const fs::path fifo = dir_ / "fifo.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path folder = dir_ / "folder";
+    const fs::path folder = dir_ / "folder.png";
     fs::create_directories(folder);
     const fs::path toNull = dir_ / "to-null.png";
     fs::create_symlink("/dev/null", toNull);
@@ -190,7 +190,7 @@ TEST_F(SaveFile, TargetsThatAreNotRegularFilesAreRefusedUntouched) {
                                {folder, "a directory"},
                                {toNull, "a device"},
                                {dangling, "a symbolic link to a missing file"}};
-    const fs::path full = dir_ / "full";
+    const fs::path full = dir_ / "full.png";
     // A device node of our own needs the privilege to make one.
     if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0) {
         cases.push_back({full, "a device"});

@@ -1,4 +1,4 @@
-#include "drawing/PngFileBytes.hpp"
+#include "drawing/ImageFileBytes.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "drawing/BitmapSize.hpp"
+#include "drawing/JpegMarkers.hpp"
 #include "drawing/PngChunks.hpp"
 
 namespace kivo::detail {
@@ -23,8 +24,8 @@ constexpr std::uint64_t kInitialReserve = std::uint64_t{1} << 22;
 
 } // namespace
 
-std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_t size,
-                                           const BitmapLimits& limits, const FileReader& read) {
+std::vector<std::uint8_t> ReadImageFileBytes(const std::string& path, std::uint64_t size,
+                                             const BitmapLimits& limits, const FileReader& read) {
     const std::uint64_t limit = FileSizeLimit(limits);
     if (size > limit) {
         FailFromFile(path, "the file's " + std::to_string(size) + " bytes exceed the limit of " +
@@ -42,8 +43,9 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
     if (head > limit) {
         tooLong();
     }
-    if (!HasPngSignature({signature, head})) {
-        FailFromFile(path, head == 0 ? "the file is empty" : "not a PNG file (no PNG signature)");
+    const bool png = HasPngSignature({signature, head});
+    if (!png && !HasJpegSignature({signature, head})) {
+        FailFromFile(path, head == 0 ? "the file is empty" : kNotAnImage);
     }
     std::vector<std::uint8_t> bytes;
     try {
@@ -77,6 +79,12 @@ std::vector<std::uint8_t> ReadPngFileBytes(const std::string& path, std::uint64_
             }
             return true;
         };
+        if (!png) {
+            // A JPEG file is read whole, to its end.
+            while (have(bytes.size() + 1)) {
+            }
+            return bytes;
+        }
         // Chunk by chunk up to the end of IEND.
         std::uint64_t next = sizeof kPngSignature;
         while (have(next + kChunkOverhead)) {
