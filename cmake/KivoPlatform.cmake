@@ -6,7 +6,7 @@
 #   Wgl*, Win32*, wgl_*, win32_*  the WGL backend and Win32 windows (Windows only)
 # Older files that use EGL, Xlib or POSIX calls are named in the second alternative.
 set(KIVO_LINUX_ONLY_PATTERN
-    "/(Egl|X11|egl_|x11_)[^/]*$|/(BitmapFiles|ContextProbes|ChildProcess|JpegTurbo|jpeg_test|png_file_test|save_file_test)\\.")
+    "/(Egl|X11|egl_|x11_)[^/]*$|/(BitmapFiles|ContextProbes|ChildProcess|JpegTurbo|jpeg_test|jpeg_corpus_test|png_file_test|save_file_test)\\.")
 set(KIVO_WINDOWS_ONLY_PATTERN "/(Wgl|Win32|wgl_|win32_)[^/]*$")
 
 if(WIN32)
