@@ -18,6 +18,8 @@
 #   make install     install into PREFIX (default /usr/local)
 #   make package     libkivo0 and libkivo-dev .deb files (build-package/), checked by unpacking
 #   make docs        HTML API reference of the public headers (build-docs/html/), fails on warnings
+#   make abi-check   the exported symbols of libkivo.so against abi/libkivo.so.0.symbols
+#   make abi-record  rewrite that record after a deliberate change of the exported symbols
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -30,7 +32,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 
 .PHONY: all deps build test test-corpus demo bench header-cost test-asan test-tsan test-bits \
-	test-windows fuzz lint format install package docs clean
+	test-windows fuzz lint format install package docs abi-check abi-record clean
 
 all: build
 
@@ -118,6 +120,9 @@ lint: build
 format:
 	find include src tests bench examples fuzz -name '*.hpp' -o -name '*.cpp' | xargs clang-format -i
 
+abi-check abi-record: build
+	cmake --build $(BUILD) --target $@
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -126,6 +131,7 @@ package: deps
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_WERROR=ON \
 	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
 	cmake --build build-package -j $(JOBS)
+	cmake --build build-package --target abi-check
 	cd build-package && cpack -G DEB
 	@sh tests/install/check-package.sh build-package . build-package/package-check
 

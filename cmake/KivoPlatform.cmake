@@ -1,13 +1,23 @@
 # What differs between the Linux and the Windows build: the libraries kivo
-# links and the backend source files it compiles.
+# links and the window-system backends it compiles.
 #
-# Backend files are told apart by the start of their names, in src/ and tests/:
-#   Egl*, X11*, egl_*, x11_*      the EGL backend and X11 windows (Linux only)
-#   Wgl*, Win32*, wgl_*, win32_*  the WGL backend and Win32 windows (Windows only)
-# Older files that use EGL, Xlib or POSIX calls are named in the second alternative.
-set(KIVO_LINUX_ONLY_PATTERN
-    "/(Egl|X11|egl_|x11_)[^/]*$|/(BitmapFiles|ContextProbes|ChildProcess|JpegTurbo|jpeg_test|jpeg_corpus_test|png_file_test|save_file_test)\\.")
-set(KIVO_WINDOWS_ONLY_PATTERN "/(Wgl|Win32|wgl_|win32_)[^/]*$")
+# Every source folder lists its files in its own sources.cmake (kivo_sources
+# below); a backend is a folder of src/context/ (and of tests/context/), and
+# KIVO_BACKENDS names the folders this platform compiles:
+#   egl x11   Linux: EGL contexts on X11 or offscreen windows
+#   wgl       Windows: WGL contexts on Win32 or offscreen windows
+# Files of one platform outside the backend folders carry its name (Posix*,
+# X11*, Win32*) and are listed under if(WIN32) in their folder's sources.cmake.
+
+# kivo_sources(VAR FILE...): appends the FILEs, named relative to the folder of
+# the sources.cmake that calls it, to the list VAR.
+function(kivo_sources var)
+  set(files ${${var}})
+  foreach(file IN LISTS ARGN)
+    list(APPEND files ${CMAKE_CURRENT_LIST_DIR}/${file})
+  endforeach()
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
 
 if(WIN32)
   # opengl32 and glu32 export the OpenGL 1.1 and GLU functions; gdi32 and user32
@@ -18,7 +28,7 @@ if(WIN32)
   set(KIVO_PRIVATE_TARGETS gdi32 user32 ZLIB::ZLIB)
   # What the tests use beside the library: WGL and GDI themselves.
   set(KIVO_TEST_PLATFORM_LIBRARIES opengl32 gdi32 user32)
-  set(KIVO_OTHER_PLATFORM_PATTERN ${KIVO_LINUX_ONLY_PATTERN})
+  set(KIVO_BACKENDS wgl)
 else()
   find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
   if(NOT TARGET OpenGL::GLU)
@@ -29,12 +39,24 @@ else()
   set(KIVO_PUBLIC_LIBRARIES OpenGL::OpenGL OpenGL::GLU)
   # What the tests use beside the library: EGL and Xlib themselves.
   set(KIVO_TEST_PLATFORM_LIBRARIES OpenGL::EGL X11::X11)
-  set(KIVO_OTHER_PLATFORM_PATTERN ${KIVO_WINDOWS_ONLY_PATTERN})
+  set(KIVO_BACKENDS egl x11)
 endif()
 
-# Drops from the list `var` the files that belong to the other platform.
-function(kivo_platform_sources var)
-  set(files ${${var}})
-  list(FILTER files EXCLUDE REGEX "${KIVO_OTHER_PLATFORM_PATTERN}")
-  set(${var} ${files} PARENT_SCOPE)
+# Fails the configuration when a .cpp file of a folder with a sources.cmake is
+# not named in it (for one platform or the other): a file left out of the
+# lists would otherwise go unbuilt, and its tests unrun, without a word.
+function(kivo_check_source_lists)
+  foreach(root IN LISTS ARGN)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/*.cpp)
+    foreach(file IN LISTS files)
+      get_filename_component(dir ${file} DIRECTORY)
+      get_filename_component(name ${file} NAME)
+      if(EXISTS ${dir}/sources.cmake)
+        file(STRINGS ${dir}/sources.cmake lines REGEX "(^|[ (])${name}([ )]|$)")
+        if(NOT lines)
+          message(FATAL_ERROR "${file} is not listed in ${dir}/sources.cmake")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs the matrix benchmarks (release and -march=native builds) and prints
-their tables in Markdown; with --readme FILE, also writes them into FILE
-between the markers <!-- bench-matrix:begin --> and <!-- bench-matrix:end -->.
+their tables in Markdown; with --page FILE (docs/benchmarks.md), also writes
+them into FILE between the markers <!-- bench-matrix:begin --> and
+<!-- bench-matrix:end -->.
 
-Usage: scripts/bench-matrix.py BUILD_DIR [--readme README.md] [--repetitions N]
+Usage: scripts/bench-matrix.py BUILD_DIR [--page docs/benchmarks.md] [--repetitions N]
 Every figure is the median of the repetitions (run in random interleaved
 order, so that a change of machine load hits KIVO and its peers alike)."""
 
@@ -124,7 +125,7 @@ def normals_table(release):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--readme")
+    parser.add_argument("--page")
     parser.add_argument("--repetitions", type=int, default=5)
     args = parser.parse_args()
     bench = os.path.join(args.build, "bench")
@@ -141,15 +142,15 @@ def main():
          "262,144 triangles on):", ""] + normals +
         ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
     print(text)
-    if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
+    if args.page:
+        with open(args.page) as f:
+            page = f.read()
         begin, end = "<!-- bench-matrix:begin -->", "<!-- bench-matrix:end -->"
-        if begin not in readme or end not in readme:
-            sys.exit(f"{args.readme}: no {begin} ... {end} markers")
-        head, rest = readme.split(begin, 1)
+        if begin not in page or end not in page:
+            sys.exit(f"{args.page}: no {begin} ... {end} markers")
+        head, rest = page.split(begin, 1)
         _, tail = rest.split(end, 1)
-        with open(args.readme, "w") as f:
+        with open(args.page, "w") as f:
             f.write(head + begin + "\n" + text + end + tail)
 
 

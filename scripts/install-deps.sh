@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus, windows)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus, package, windows)
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -21,6 +21,8 @@ packages_for() {
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;
+    # The Debian packages: CPack's tools (dpkg-deb, strip, objcopy) and lintian to check them.
+    package) echo "dpkg-dev binutils file lintian" ;;
     # The Windows build under Wine: the MinGW-w64 compilers (posix threads),
     # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
     # (libGL for WGL, on Mesa), and Xvfb for the display.

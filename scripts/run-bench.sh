@@ -2,7 +2,7 @@
 # Runs every benchmark program of a build directory (BUILD/bench/bench_*), each
 # printing its own table; extra arguments go to every program. The matrix
 # programs run through scripts/bench-matrix.py, which writes their tables into
-# README.md.
+# docs/benchmarks.md.
 # Usage: scripts/run-bench.sh BUILD_DIR [benchmark flags...]
 set -eu
 build=${1:-build-bench}
@@ -19,7 +19,7 @@ done
 if [ -x "$build/bench/bench_matrix" ]; then
     found=1
     echo "== bench_matrix, bench_matrix_native"
-    python3 "$(dirname "$0")/bench-matrix.py" "$build" --readme "$(dirname "$0")/../README.md" ||
+    python3 "$(dirname "$0")/bench-matrix.py" "$build" --page "$(dirname "$0")/../docs/benchmarks.md" ||
         status=1
 fi
 if [ "$found" -eq 0 ]; then

@@ -13,6 +13,10 @@
 #include <span>
 #include <string_view>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // A rectangle of pixels: left edge, top edge, width, height.
@@ -243,3 +247,4 @@ private:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -7,6 +7,10 @@
 #include <span> // the range concepts and std::ranges::data/size, without all of <ranges>
 #include <type_traits>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // Any contiguous range that knows its size; its elements may be of any type.
@@ -36,3 +40,4 @@ template <class R>
 concept TemporaryOwningArray = ElementArray<R> && !std::ranges::borrowed_range<R>;
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

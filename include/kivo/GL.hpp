@@ -25,6 +25,9 @@
 #include "kivo/detail/ElementArray.hpp"
 #include "kivo/detail/EntryPoints.hpp"
 #include "kivo/detail/GL11.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -63,6 +66,8 @@ public:
     // `operation` is the kivo operation ("GL::UseProgram"), `function` the
     // OpenGL function it needed ("glUseProgram").
     MissingEntryPoint(std::string_view operation, std::string_view function);
+    // Out of line, so that the class's type information lives in the library.
+    ~MissingEntryPoint() override;
 
     // The OpenGL function that was missing.
     const std::string& function() const noexcept { return function_; }
@@ -182,6 +187,10 @@ public:
     // glGetStringi over the list on OpenGL 3.0 and later, one glGetString before;
     // no allocation.
     static bool HasExtension(std::string_view name);
+
+    // The revision of the Khronos OpenGL registry that the commands and enumerants
+    // of GL were generated from ("4.6+git20220505"). No call, no allocation.
+    static std::string_view RegistryRevision() noexcept;
 
     // ---- Rendering context -----------------------------------------------------
     // The device context and the rendering context in use belong to the calling
@@ -950,3 +959,4 @@ private:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // The callback types of the debug-output commands (GLDEBUGPROC, GLDEBUGPROCAMD)
@@ -15,3 +19,4 @@ using DebugProcAMD = void (*)(std::uint32_t id, std::uint32_t category, std::uin
 using VulkanProcNV = void (*)();
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -12,6 +12,9 @@
 #include "kivo/Drawing.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Numerics.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -94,10 +97,11 @@ public:
     static Matrix4x4 CreateMatrix4x4(std::span<const float> src);
 
     // The inverse of `src` (Matrix4x4::Invert). `dst` is read whole, then `src`,
-    // before anything is written, so it may be `src`. A determinant outside the
-    // normal floats (a scaling by 1e13 or 1e-13) takes a slower double-precision
-    // path and still gives the inverse; for a singular matrix (determinant zero
-    // in double precision) the result is all NaN; no error is raised.
+    // before anything is written, so it may be `src`. Single-precision
+    // cofactors where they are known to be right; entries beyond 2^-31..2^30
+    // (diag(1e13, 1e13, 1e13, 1e-26)) or a nearly singular matrix take a slower
+    // exact path and still give the inverse. A matrix singular in exact
+    // arithmetic gives all NaN; no error is raised.
     static std::span<float> Inverse(std::span<const float> src, std::span<float> dst);
     static Matrix Inverse(std::span<const float> src);
 
@@ -222,5 +226,6 @@ public:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
 
 #include "kivo/detail/MatrixOperations.inl"

@@ -11,6 +11,10 @@
 
 #include <type_traits>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 struct Vector3 {
@@ -99,12 +103,16 @@ struct Matrix4x4 {
                                                     float farPlaneDistance);
 
     // Stores the inverse of `matrix` in `result` and returns true; returns false
-    // and fills `result` with NaN when the matrix is singular. Cofactors over
-    // the determinant in single precision; a matrix whose determinant (or its
-    // reciprocal) leaves the range of normal floats, such as a scaling by 1e13
-    // or 1e-13, is inverted in double precision instead (out of line), and only
-    // a zero double-precision determinant counts as singular. `result` may be
-    // `matrix`. No allocation.
+    // and fills `result` with NaN when the matrix is singular in exact
+    // arithmetic. Cofactors over the determinant in single precision, kept
+    // where every nonzero entry is at least 2^-31, every column's magnitudes
+    // sum to at most 2^30 and |det| is clearly above its rounding error; any
+    // other finite matrix (mixed scales such as diag(1e-15, 1e-15, 1e-15,
+    // 1e30), a nearly singular one) is checked more finely and, where single
+    // precision could be wrong, inverted from exact cofactors and the exact
+    // determinant, each element rounded once (out of line). A matrix with an
+    // infinite or NaN entry gives NaN-laden results, false only when its
+    // double-precision determinant is 0. `result` may be `matrix`. No allocation.
     static bool Invert(const Matrix4x4& matrix, Matrix4x4& result);
 };
 
@@ -113,6 +121,7 @@ static_assert(std::is_trivially_copyable_v<Matrix4x4>);
 static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END
 
 // The inline bodies, one file per topic.
 #include "kivo/detail/MatrixInversion.inl"

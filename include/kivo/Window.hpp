@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
 #if defined(_WIN32)
 // <windows.h>'s own tag name (a STRICT handle type), so HWND converts to it.
 struct HWND__; // NOLINT(bugprone-reserved-identifier): Windows' HWND
@@ -17,6 +19,8 @@ struct HWND__; // NOLINT(bugprone-reserved-identifier): Windows' HWND
 struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's Display
 union _XEvent;    // NOLINT(bugprone-reserved-identifier): Xlib's XEvent
 #endif
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -207,3 +211,4 @@ public:
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> ReadImageFileBytes(const std::string& path, std::uint6
 
 // The bytes of the regular image file at `path`: the platform's part, which opens
 // the file, checks that it is a regular one and reads it through
-// ReadImageFileBytes (BitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
+// ReadImageFileBytes (PosixBitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
 std::vector<std::uint8_t> ReadImageFile(const std::string& path, const BitmapLimits& limits);
 
 } // namespace kivo::detail

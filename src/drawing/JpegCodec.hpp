@@ -1,7 +1,7 @@
 // JPEG decoding and encoding of Bitmap. The marker layer, the limits and the
 // EXIF orientation are ours (JpegDecode.cpp, JpegEncode.cpp); the entropy
 // decoding and the DCT are the platform's JPEG library behind the two calls
-// below (libjpeg-turbo's TurboJPEG on Linux: JpegTurbo.cpp).
+// below (libjpeg-turbo's TurboJPEG on Linux: PosixJpegTurbo.cpp).
 #pragma once
 
 #include <cstddef>

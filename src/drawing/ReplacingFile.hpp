@@ -20,7 +20,7 @@ struct NewFile {
     std::string target;        // the path the new file replaces (a symbolic link resolved)
 };
 
-// The platform part (BitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
+// The platform part (PosixBitmapFiles.cpp on Linux, Win32BitmapFiles.cpp on Windows).
 // Each throws std::runtime_error "Bitmap::Save(): <path>: <what>".
 // Checks `path` and creates a new, empty file in its directory.
 NewFile CreateFileBeside(const std::string& path);

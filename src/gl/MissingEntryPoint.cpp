@@ -17,4 +17,6 @@ std::string Describe(std::string_view operation, std::string_view function) {
 MissingEntryPoint::MissingEntryPoint(std::string_view operation, std::string_view function)
     : std::runtime_error(Describe(operation, function)), function_(function) {}
 
+MissingEntryPoint::~MissingEntryPoint() = default;
+
 } // namespace kivo

@@ -1,5 +1,5 @@
 // The parts of ChildProcess and ScratchDir that are the same on every platform
-// (ChildProcess.cpp and Win32ChildProcess.cpp hold the rest).
+// (PosixChildProcess.cpp and Win32ChildProcess.cpp hold the rest).
 #include <atomic>
 #include <string>
 #include <system_error>

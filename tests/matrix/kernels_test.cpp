@@ -98,6 +98,33 @@ TEST(MatrixKernels, SseInversionMatchesPortableBits) {
     EXPECT_TRUE(SameBits(fast, portable));
 }
 
+// Entries at the edges of the single-precision inversion's range: both forms
+// keep its result for the same matrices (and so give the same bits).
+TEST(MatrixKernels, SseAndPortableInversionTrustTheSameMatrices) {
+    std::mt19937 random(4);
+    const float edges[] = {0.0f,      -0.0f,    0x1p-31f, std::nextafter(0x1p-31f, 0.0f),
+                           -0x1p-31f, 1e-45f,   0x1p28f,  std::nextafter(0x1p28f, INFINITY),
+                           0x1p30f,   -0x1p29f, 1.0f,     -2.5f};
+    int kept = 0, refused = 0;
+    for (int n = 0; n < 40000; ++n) {
+        Matrix m;
+        for (float& x : m)
+            x = random() % 3 ? std::uniform_real_distribution<float>(-4.0f, 4.0f)(random)
+                             : edges[random() % std::size(edges)];
+        float det = std::uniform_real_distribution<float>(-1e-3f, 1e-3f)(random);
+        if (n % 2)
+            det *= 0x1p100f;
+        const bool portable = kivo::detail::SinglePrecisionHolds(m.data(), det);
+        const bool fast = kivo::detail::SinglePrecisionHoldsSse(
+            kivo::detail::Load4(m.data()), kivo::detail::Load4(m.data() + 4),
+            kivo::detail::Load4(m.data() + 8), kivo::detail::Load4(m.data() + 12), det);
+        ASSERT_EQ(fast, portable) << "case " << n;
+        (portable ? kept : refused)++;
+    }
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(refused, 1000);
+}
+
 TEST(MatrixKernels, SseLookAtAndOrthoMatchPortableBits) {
     std::mt19937 random(3);
     for (int n = 0; n < 20000; ++n) {

@@ -1,6 +1,6 @@
 // What KIVO's zero-to-one projections mean under OpenGL's two clip-control
 // depth modes, on a real context: a square drawn at a view depth, its window
-// depth read back from the depth buffer. The README's section for readers
+// depth read back from the depth buffer. docs/matrices.md's section for readers
 // coming from GLM relies on these figures.
 #include <gtest/gtest.h>
 

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <span>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail {
 
 // Throws kivo::MissingEntryPoint for the operation GL::`operation` and the
@@ -145,3 +149,4 @@ inline constexpr std::size_t kMatrixElements = 16;
 }
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "kivo/ElementArray.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -79,3 +82,4 @@ inline constexpr std::uint32_t TypeCode() noexcept {
 
 } // namespace detail
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
 // clang-format off
 #define KIVO_GL_ENTRY_POINTS(X)                                                                     \
     X(glActiveTexture, void, (std::uint32_t texture), 13, "")                                       \
@@ -83,9 +85,12 @@
       20, "")
 // clang-format on
 
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::proc {
 // One function-pointer type per row: kivo::proc::glUseProgram is the type of GL::glUseProgram.
 #define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions) using name = result(*) params;
 KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PROC_TYPE)
 #undef KIVO_DETAIL_PROC_TYPE
 } // namespace kivo::proc
+KIVO_DETAIL_EXPORT_END

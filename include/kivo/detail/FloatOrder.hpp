@@ -9,6 +9,10 @@
 
 #include <type_traits>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail {
 
 // Whether a T fits one vector register of what this file is compiled for.
@@ -53,3 +57,4 @@ template <class T>
 }
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END

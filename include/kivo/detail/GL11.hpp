@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail::gl11 {
 
 extern "C" {
@@ -79,3 +83,4 @@ void gluLookAt(double eyeX, double eyeY, double eyeZ, double centerX, double cen
 }
 
 } // namespace kivo::detail::gl11
+KIVO_DETAIL_EXPORT_END

@@ -11,17 +11,28 @@
 // (X_2 D_03 - X_0 D_23) - X_3 D_02, (X_0 D_13 - X_1 D_03) + X_3 D_01 and
 // (X_1 D_02 - X_0 D_12) - X_2 D_01; the determinant is (r0[0] a00 + r0[2] a20) + (r0[1] a10 + r0[3]
 // a30) over column 0 (a_i0) of the adjugate; every entry is then multiplied by
-// the single-precision 1 / det (one true division). Where that reciprocal is
-// not a normal float, InvertInDouble takes over.
+// the single-precision 1 / det (one true division).
+//
+// That single-precision result is kept only where it is known to be right:
+// every nonzero entry at least 2^-31, every column's sum of magnitudes at
+// most 2^30 (so no product or sum overflows, and none underflows far enough
+// to matter), 1 / det a normal float, and |det| above 2^-16 times the product
+// of the column sums (a bound on the sum of the magnitudes of the
+// determinant's 24 terms, which the rounding error of det stays far below, so
+// the matrix is certainly not singular). Anything else goes to InvertInDouble, the careful path.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "kivo/Numerics.hpp"
 #include "kivo/detail/FloatOrder.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -72,17 +83,62 @@ T Adjugate(const T* m, Lanes<T> (&adj)[4]) {
 }
 
 // True when 1 / det, as a float, is neither infinite, NaN, zero nor
-// subnormal: then the single-precision adjugate times it is the inverse.
+// subnormal.
 [[gnu::always_inline]] inline bool NormalReciprocal(float scale) {
     const float magnitude = __builtin_fabsf(scale);
     return magnitude >= __FLT_MIN__ && magnitude <= __FLT_MAX__;
 }
 
-// The cold path for a determinant outside the normal floats (1e13 scalings,
-// 1e-13 ones, a determinant that rounds to 0): the same cofactors in double
-// precision, where the determinant of any finite float matrix is in range,
-// each entry rounded to float once. False, and NaN everywhere, only when the
-// double-precision determinant is 0. Out of line (src/matrix/Inverse.cpp).
+// The limits of the single-precision path (see the top of this file): the
+// bits of 2^-31, the smallest nonzero magnitude of an entry; 2^30, the largest
+// sum of magnitudes in a column; 2^-16, the least |det| relative to the
+// product of those sums.
+constexpr std::uint32_t kSmallestEntryBits = 0x30000000u;
+constexpr std::uint32_t kLargestColumnBits = 0x4e800000u;
+constexpr float kDeterminantMargin = 0x1p-16f;
+static_assert(__builtin_bit_cast(float, kSmallestEntryBits) == 0x1p-31f);
+static_assert(__builtin_bit_cast(float, kLargestColumnBits) == 0x1p30f);
+
+// The bits of |x|, and whether they are those of a nonzero magnitude below
+// 2^-31 (one unsigned compare: zero wraps to the top).
+[[gnu::always_inline]] inline std::uint32_t MagnitudeBits(float x) {
+    return __builtin_bit_cast(std::uint32_t, x) & 0x7fffffffu;
+}
+[[gnu::always_inline]] inline bool TinyNonzero(std::uint32_t magnitude) {
+    return magnitude - 1u < kSmallestEntryBits - 1u;
+}
+
+// Whether the single-precision result for the row-major m, whose determinant
+// came out as det, is kept (the test of the top of this file).
+inline bool SinglePrecisionHolds(const float* m, float det) {
+    bool tiny = false, wide = false;
+    float column[4];
+    for (std::size_t j = 0; j < 4; ++j) {
+        float sum = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::uint32_t bits = MagnitudeBits(m[4 * i + j]);
+            tiny |= TinyNonzero(bits);
+            const float magnitude = __builtin_bit_cast(float, bits);
+            sum = i == 0 ? magnitude : Add(sum, magnitude);
+        }
+        column[j] = sum;
+        wide |= MagnitudeBits(sum) > kLargestColumnBits;
+    }
+    const float bound = Mul(Mul(column[0], column[1]), Mul(column[2], column[3]));
+    return !tiny && !wide && __builtin_fabsf(det) > Mul(bound, kDeterminantMargin);
+}
+
+// The careful path, out of line and cold (src/matrix/Inverse.cpp). For a
+// matrix with an infinite or NaN entry, the single-precision result where 1 /
+// det is a normal float, else the cofactors in double precision (NaN and
+// false only when that determinant is 0). For a finite matrix: the
+// single-precision result where a finer test, on the magnitudes of every
+// minor, cofactor and the determinant, shows it right; otherwise the
+// determinant and every cofactor as exact sums of exact products, so that
+// false (and NaN everywhere) means exactly singular, and each element is
+// their quotient rounded once to float.
+// It keeps the name of its first, double-precision form, which programs built
+// against earlier headers call (the exported symbols are recorded).
 [[gnu::cold]] bool InvertInDouble(const float* m, float* result);
 
 // `m` and `result` are row-major arrays of 16 floats; m is read whole before
@@ -91,7 +147,7 @@ inline bool InvertPortable(const float* m, float* result) {
     Lanes<float> adj[4];
     const float det = Adjugate(m, adj);
     const float scale = 1 / det;
-    if (!NormalReciprocal(scale)) [[unlikely]] {
+    if (!NormalReciprocal(scale) || !SinglePrecisionHolds(m, det)) [[unlikely]] {
         return InvertInDouble(m, result);
     }
     float out[16];
@@ -105,6 +161,24 @@ inline bool InvertPortable(const float* m, float* result) {
 }
 
 #if defined(__SSE2__)
+// SinglePrecisionHolds on the rows in registers, with the same decisions.
+[[gnu::always_inline]] inline bool SinglePrecisionHoldsSse(Lanes4 r0, Lanes4 r1, Lanes4 r2,
+                                                           Lanes4 r3, float det) {
+    using Bits4 [[gnu::vector_size(16)]] = unsigned;
+    const Lanes4 mask = AsLanes(Ints4{} + 0x7fffffff);
+    const Lanes4 a0 = And(r0, mask), a1 = And(r1, mask), a2 = And(r2, mask), a3 = And(r3, mask);
+    const auto tiny = [](Lanes4 a) {
+        return __builtin_bit_cast(Bits4, a) - 1u < kSmallestEntryBits - 1u;
+    };
+    const Lanes4 column = Add(Add(Add(a0, a1), a2), a3);
+    const auto wide = __builtin_bit_cast(Bits4, column) > kLargestColumnBits;
+    const auto refused = (tiny(a0) | tiny(a1)) | (tiny(a2) | tiny(a3)) | wide;
+    const Lanes4 pairs = Mul(column, Shuffle<1, 0, 3, 2>(column, column));
+    const float bound = Mul(pairs[0], pairs[2]);
+    return __builtin_ia32_movmskps(__builtin_bit_cast(Lanes4, refused)) == 0 &&
+           __builtin_fabsf(det) > Mul(bound, kDeterminantMargin);
+}
+
 inline bool InvertSse(const float* m, float* out) {
     const Lanes4 r0 = Load4(m), r1 = Load4(m + 4), r2 = Load4(m + 8), r3 = Load4(m + 12);
     // Y_i = (r2[i], r2[i], r0[i], r0[i]), Z_i = (r3[i], r3[i], r1[i], r1[i]).
@@ -132,7 +206,8 @@ inline bool InvertSse(const float* m, float* out) {
     const Lanes4 q = Add(p, MoveHighLow(p, p));
     const Lanes4 det = Rounded(AddLow(q, Shuffle<1, 1, 1, 1>(q, q)));
     const Lanes4 scale = DivideLow(Scalar4(1), det);
-    if (!NormalReciprocal(scale[0])) [[unlikely]] {
+    if (!NormalReciprocal(scale[0]) || !SinglePrecisionHoldsSse(r0, r1, r2, r3, det[0]))
+        [[unlikely]] {
         return InvertInDouble(m, out);
     }
     const Lanes4 all = Shuffle<0, 0, 0, 0>(scale, scale);
@@ -164,3 +239,4 @@ inline bool Matrix4x4::Invert(const Matrix4x4& matrix, Matrix4x4& result) {
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

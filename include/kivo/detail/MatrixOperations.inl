@@ -6,6 +6,9 @@
 
 #include "kivo/KIVO.hpp"
 #include "kivo/detail/Checks.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -129,3 +132,4 @@ inline std::span<float> KIVO::Inverse(std::span<const float> src, std::span<floa
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -16,6 +16,9 @@
 #include "kivo/detail/FloatOrder.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -245,3 +248,4 @@ void ProductChosen(const float* a, const float* b, float* out);
 } // namespace detail
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

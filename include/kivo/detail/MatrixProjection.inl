@@ -10,6 +10,9 @@
 #include "kivo/Numerics.hpp"
 #include "kivo/detail/FloatOrder.hpp"
 #include "kivo/detail/SseLanes.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -240,3 +243,4 @@ inline void Ortho(float left, float right, float bottom, float top, float zNear,
 } // namespace detail
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

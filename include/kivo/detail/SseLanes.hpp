@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <cstring>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail {
 
 using Lanes4 [[gnu::vector_size(16)]] = float;
@@ -115,4 +119,5 @@ template <int Lane>
 }
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END
 #endif

@@ -3,6 +3,9 @@
 
 #include "kivo/Numerics.hpp"
 #include "kivo/detail/FloatOrder.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
@@ -35,3 +38,4 @@ inline Vector3 Vector3::Normalize(Vector3 v) {
 }
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

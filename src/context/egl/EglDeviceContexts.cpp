@@ -1,0 +1,93 @@
+#include "context/egl/EglDeviceContexts.hpp"
+
+#include <algorithm>
+
+namespace kivo::detail {
+
+namespace {
+constexpr std::intptr_t MakeHandle(std::uint32_t index, std::uint32_t generation) {
+    return static_cast<std::intptr_t>((static_cast<std::uint64_t>(generation) << 32) |
+                                      (static_cast<std::uint64_t>(index) + 1));
+}
+constexpr std::uint64_t IndexOf(std::intptr_t hdc) {
+    return (static_cast<std::uint64_t>(hdc) & 0xFFFFFFFFu) - 1;
+}
+constexpr std::uint32_t GenerationOf(std::intptr_t hdc) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hdc) >> 32);
+}
+} // namespace
+
+std::intptr_t DeviceContexts::Acquire(WindowRecord* window) {
+    std::uint32_t index;
+    if (free_.empty()) {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
+        free_.reserve(slots_.capacity());
+    } else {
+        index = free_.back();
+        free_.pop_back();
+    }
+    slots_[index].window = window;
+    slots_[index].references = 1;
+    return MakeHandle(index, slots_[index].generation);
+}
+
+bool DeviceContexts::Release(std::intptr_t hdc) noexcept {
+    if (Find(hdc) == nullptr) {
+        return false;
+    }
+    const auto index = static_cast<std::uint32_t>(IndexOf(hdc));
+    Slot& slot = slots_[index];
+    if (--slot.references != 0) {
+        return true;
+    }
+    slot.window = nullptr;
+    ++slot.generation;
+    free_.push_back(index); // capacity reserved in Acquire: never throws
+    return true;
+}
+
+bool DeviceContexts::Retain(std::intptr_t hdc) noexcept {
+    if (Find(hdc) == nullptr) {
+        return false;
+    }
+    ++slots_[IndexOf(hdc)].references;
+    return true;
+}
+
+WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
+    if (hdc == 0) {
+        return nullptr;
+    }
+    const std::uint64_t index = IndexOf(hdc);
+    if (index >= slots_.size()) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[index];
+    return slot.generation == GenerationOf(hdc) ? slot.window : nullptr;
+}
+
+void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        if (slots_[index].window == window && window != nullptr) {
+            slots_[index].references = 1;
+            Release(MakeHandle(index, slots_[index].generation));
+        }
+    }
+}
+
+bool DeviceContexts::Holds(const WindowRecord* window) const noexcept {
+    return window != nullptr && std::any_of(slots_.begin(), slots_.end(),
+                                            [window](const Slot& s) { return s.window == window; });
+}
+
+void DeviceContexts::Clear() noexcept {
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        if (slots_[index].window != nullptr) {
+            slots_[index].references = 1;
+            Release(MakeHandle(index, slots_[index].generation));
+        }
+    }
+}
+
+} // namespace kivo::detail

@@ -1,0 +1,744 @@
+#include "context/egl/EglWindowSystem.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "context/ContextDescriptions.hpp"
+#include "context/CurrentFeatures.hpp"
+#include "context/egl/EglConfig.hpp"
+#include "context/egl/EglErrors.hpp"
+#include "context/EntryPoints.hpp"
+#include "context/LastError.hpp"
+#include "context/x11/X11ErrorTrap.hpp"
+#include "context/x11/X11Window.hpp"
+#include "gl/CommandTable.hpp"
+
+namespace kivo::detail {
+
+namespace {
+
+// Context attributes (EGL 1.5): the compatibility profile, no version asked, so
+// the driver gives the highest version it has.
+constexpr EGLint kCompatibilityAttributes[] = {
+    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+
+// The surface attribute of an sRGB default framebuffer (EGL_KHR_gl_colorspace).
+constexpr EGLint kGlColorspace = 0x309D;     // EGL_GL_COLORSPACE_KHR
+constexpr EGLint kGlColorspaceSrgb = 0x3089; // EGL_GL_COLORSPACE_SRGB_KHR
+
+// The context attributes for ContextOptions: the version (a core profile asks
+// at least 3.2, where profiles begin), the profile, debug output.
+struct ContextAttributes {
+    EGLint list[9] = {};
+
+    explicit ContextAttributes(const ContextOptions& options) {
+        int at = 0;
+        const bool core = options.profile == Profile::Core;
+        const int version = std::max(options.major * 10 + options.minor, core ? 32 : 0);
+        if (version != 0) {
+            list[at++] = EGL_CONTEXT_MAJOR_VERSION;
+            list[at++] = version / 10;
+            list[at++] = EGL_CONTEXT_MINOR_VERSION;
+            list[at++] = version % 10;
+        }
+        list[at++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
+        list[at++] = core ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
+                          : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT;
+        if (options.debug) {
+            list[at++] = EGL_CONTEXT_OPENGL_DEBUG;
+            list[at++] = EGL_TRUE;
+        }
+        list[at] = EGL_NONE;
+    }
+};
+
+// The highest version of each profile that `config` gets a context of.
+std::string OfferedByConfig(EGLDisplay display, EGLConfig config) {
+    return OfferedVersions([&](const ContextOptions& probe) {
+        const ContextAttributes attributes(probe);
+        const EGLContext context =
+            eglCreateContext(display, config, EGL_NO_CONTEXT, attributes.list);
+        if (context == EGL_NO_CONTEXT) {
+            return false;
+        }
+        eglDestroyContext(display, context);
+        return true;
+    });
+}
+
+ProcAddress LookUpEgl(const char* name) {
+    return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
+}
+
+// Answers "wglSwapIntervalEXT": the swap interval of the current display.
+std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
+    const EGLDisplay display = eglGetCurrentDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        return 0;
+    }
+    return eglSwapInterval(display, interval) == EGL_TRUE ? 1 : 0;
+}
+
+const ContextFeatures& CurrentFeatures() {
+    return CurrentContextFeatures(eglGetCurrentContext(), &LookUpEgl);
+}
+
+std::string Hex(unsigned long value) {
+    char text[2 + 16 + 1] = {};
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+std::string WindowName(const WindowRecord& record) {
+    return "window " + Hex(record.window.window());
+}
+
+// Opens `trap` on the X11 connection of an X11 window; nothing for an offscreen one.
+void TrapFor(std::optional<X11ErrorTrap>& trap, const WindowRecord& record) {
+    if (!record.window.isOffscreen()) {
+        trap.emplace(record.window.display());
+    }
+}
+
+// Leaves no context current on this thread when it draws into `surface`, or
+// (keepContext) keeps its context current without a surface where EGL allows.
+void LeaveSurface(EGLDisplay display, EGLSurface surface, bool keepContext) noexcept {
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE || eglGetCurrentSurface(EGL_DRAW) != surface) {
+        return;
+    }
+    const EGLContext context =
+        keepContext && HasDisplayExtension(display, "EGL_KHR_surfaceless_context")
+            ? eglGetCurrentContext()
+            : EGL_NO_CONTEXT;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+}
+
+} // namespace
+
+EglWindowSystem& EglWindowSystem::Instance() {
+    // Never destroyed: offscreen windows may outlive any static destructor order.
+    static EglWindowSystem* const instance = new EglWindowSystem();
+    return *instance;
+}
+
+WindowSystem& PlatformWindowSystem() {
+    return EglWindowSystem::Instance();
+}
+
+// ---- Records ---------------------------------------------------------------------
+
+WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
+    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+        if (offscreenDisplay_ == EGL_NO_DISPLAY) {
+            offscreenDisplay_ = OpenOffscreenDisplay(offscreenPlatform_);
+        }
+        if (offscreenDisplay_ == EGL_NO_DISPLAY) {
+            ReportFailure("no EGL driver for the surfaceless platform (nor an EGL device or "
+                          "default display)");
+            return nullptr;
+        }
+        offscreen->display = offscreenDisplay_;
+        return offscreen;
+    }
+    if (window.display() == nullptr || window.window() == 0) {
+        ReportFailure("the window handle names no window");
+        return nullptr;
+    }
+    auto on = std::find_if(x11Displays_.begin(), x11Displays_.end(),
+                           [&](const X11Display& d) { return d.connection == window.display(); });
+    if (on == x11Displays_.end()) {
+        EGLDisplay display = EGL_NO_DISPLAY;
+        {
+            const X11ErrorTrap trap(window.display());
+            display = OpenX11Display(window.display());
+        }
+        if (display == EGL_NO_DISPLAY) {
+            ReportFailure(HasClientExtension("EGL_KHR_platform_x11")
+                              ? std::string("no EGL display for the X connection (") +
+                                    EglErrorName(eglGetError()) + ")"
+                              : std::string("EGL has no X11 platform (EGL_KHR_platform_x11)"));
+            return nullptr;
+        }
+        if (std::find(watchedConnections_.begin(), watchedConnections_.end(), window.display()) ==
+            watchedConnections_.end()) {
+            if (!CallOnClose(window.display(), &ConnectionClosing)) {
+                ReportFailure("Xlib refused a close hook on the X connection");
+                eglTerminate(display);
+                return nullptr;
+            }
+            watchedConnections_.push_back(window.display());
+        }
+        on = x11Displays_.insert(x11Displays_.end(), X11Display{window.display(), display, {}});
+    }
+    for (const auto& record : on->windows) {
+        if (record->window == window) {
+            return record.get();
+        }
+    }
+    auto record = std::make_unique<WindowRecord>();
+    record->window = window;
+    record->display = on->display;
+    on->windows.push_back(std::move(record));
+    return on->windows.back().get();
+}
+
+EglWindowSystem::X11Display* EglWindowSystem::ConnectionOf(const WindowRecord& record) {
+    for (X11Display& connection : x11Displays_) {
+        if (connection.connection == record.window.display()) {
+            return &connection;
+        }
+    }
+    return nullptr;
+}
+
+WindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
+    WindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        ReportFailure(hdc == 0 ? std::string("no device context (no GL::Init or GL::MakeCurrent "
+                                             "has succeeded on this thread)")
+                               : "device context " + Hex(static_cast<unsigned long>(hdc)) +
+                                     " is not live (released, or its window was forgotten, "
+                                     "destroyed or its display closed)");
+    }
+    return record;
+}
+
+bool EglWindowSystem::ReportX11Failure(WindowRecord& record, const std::string& problem,
+                                       bool gone) {
+    ReportFailure(problem);
+    if (gone) {
+        DropX11Record(record);
+    }
+    return false;
+}
+
+bool EglWindowSystem::StillThere(WindowRecord& record) {
+    if (record.window.isOffscreen()) {
+        return true;
+    }
+    X11ErrorTrap trap(record.window.display());
+    if (X11WindowExists(record.window.display(), record.window.window())) {
+        return true;
+    }
+    trap.Sync();
+    return ReportX11Failure(record,
+                            WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
+}
+
+WindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
+                                              std::optional<X11ErrorTrap>& trap) {
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    TrapFor(trap, *record);
+    if (!StillThere(*record)) {
+        return nullptr;
+    }
+    if (record->surface == EGL_NO_SURFACE) {
+        ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
+        return nullptr;
+    }
+    return record;
+}
+
+bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& record,
+                              std::optional<X11ErrorTrap>& trap) {
+    const EGLint error = succeeded ? EGL_SUCCESS : eglGetError();
+    if (trap && trap->Sync()) {
+        const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
+        return ReportX11Failure(record, std::string(call) + ": " + trap->Describe(), gone);
+    }
+    if (!succeeded) {
+        ReportFailure(std::string(call) + " failed with " + EglErrorName(error));
+    }
+    return succeeded;
+}
+
+void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noexcept {
+    deviceContexts_.ForgetWindow(&record);
+    if (record.surface == EGL_NO_SURFACE) {
+        return;
+    }
+    {
+        std::optional<X11ErrorTrap> trap;
+        TrapFor(trap, record);
+        LeaveSurface(record.display, record.surface, !releaseContext);
+        eglDestroySurface(record.display, record.surface);
+    }
+    std::erase(offscreenWithSurface_, &record);
+    record.surface = EGL_NO_SURFACE;
+    record.config = nullptr;
+    record.configId = 0;
+}
+
+void EglWindowSystem::DropX11Record(const WindowRecord& record) noexcept {
+    X11Display* connection = ConnectionOf(record);
+    if (connection == nullptr) {
+        return;
+    }
+    auto& windows = connection->windows;
+    const auto at = std::find_if(windows.begin(), windows.end(),
+                                 [&](const auto& held) { return held.get() == &record; });
+    if (at != windows.end()) {
+        FreeSurface(**at, true);
+        windows.erase(at);
+    }
+}
+
+void EglWindowSystem::DeleteContextsOf(EGLDisplay display) noexcept {
+    for (auto at = contexts_.begin(); at != contexts_.end();) {
+        if (display != EGL_NO_DISPLAY && at->display != display) {
+            ++at;
+            continue;
+        }
+        if (eglGetCurrentContext() == at->context) {
+            eglMakeCurrent(at->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+        eglDestroyContext(at->display, at->context);
+        at = contexts_.erase(at);
+        NoteContextDeleted();
+    }
+}
+
+void EglWindowSystem::DropConnection(std::size_t index) noexcept {
+    X11Display& connection = x11Displays_[index];
+    for (const auto& record : connection.windows) {
+        FreeSurface(*record, true);
+    }
+    DeleteContextsOf(connection.display);
+    {
+        const X11ErrorTrap trap(connection.connection);
+        eglTerminate(connection.display);
+    }
+    x11Displays_.erase(x11Displays_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void EglWindowSystem::ConnectionClosing(_XDisplay* connection) {
+    EglWindowSystem& system = Instance();
+    const std::lock_guard lock(system.mutex_);
+    std::erase(system.watchedConnections_, connection);
+    for (std::size_t i = 0; i < system.x11Displays_.size(); ++i) {
+        if (system.x11Displays_[i].connection == connection) {
+            system.DropConnection(i);
+            return;
+        }
+    }
+}
+
+const EglWindowSystem::Context* EglWindowSystem::FindContext(std::intptr_t hglrc) const noexcept {
+    for (const Context& held : contexts_) {
+        if (reinterpret_cast<std::intptr_t>(held.context) == hglrc) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+// ---- The eight operations ----------------------------------------------------------
+
+std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
+    const std::lock_guard lock(mutex_);
+    WindowRecord* record = RecordFor(window);
+    return record != nullptr ? deviceContexts_.Acquire(record) : 0;
+}
+
+bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.Release(hdc);
+}
+
+bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.Retain(hdc);
+}
+
+std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
+                                                const PixelFormatDescriptor& request) {
+    return ChooseFormat(hdc, request, nullptr);
+}
+
+std::int32_t EglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
+                                                    const PixelFormatDescriptor& request,
+                                                    const ContextOptions& options) {
+    return ChooseFormat(hdc, request, &options);
+}
+
+std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                                           const ContextOptions* options) {
+    const std::lock_guard lock(mutex_);
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return 0;
+    }
+    EGLint surfaceType = EGL_PBUFFER_BIT;
+    EGLint visual = 0;
+    if (!record->window.isOffscreen()) {
+        surfaceType = EGL_WINDOW_BIT;
+        X11ErrorTrap trap(record->window.display());
+        visual = static_cast<EGLint>(
+            VisualIdOfX11Window(record->window.display(), record->window.window()));
+        if (visual == 0) {
+            const bool failed = trap.Sync();
+            ReportX11Failure(*record,
+                             failed
+                                 ? WindowName(*record) + " does not exist (" + trap.Describe() + ")"
+                                 : "cannot read the visual of " + WindowName(*record),
+                             failed);
+            return 0;
+        }
+    }
+    if (options != nullptr && options->srgb &&
+        !HasDisplayExtension(record->display, "EGL_KHR_gl_colorspace")) {
+        ReportFailure("no sRGB default framebuffer: the EGL display lacks EGL_KHR_gl_colorspace");
+        return 0;
+    }
+    const std::vector<ConfigTraits> configs = ReadConfigs(record->display);
+    ConfigRequest wanted = ConfigRequestFor(request, surfaceType, visual);
+    wanted.minSamples = options != nullptr ? std::max(options->samples, 0) : 0;
+    const EGLint id = ChooseConfigId(configs, wanted);
+    if (id == 0) {
+        ReportFailure(
+            "no EGL config fits the pixel format (8 bits a channel, 24 depth, 1 stencil" +
+            (wanted.minSamples > 0 ? ", " + std::to_string(wanted.minSamples) + " samples" : "") +
+            ")");
+    }
+    return id;
+}
+
+bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+                                     const PixelFormatDescriptor&) {
+    return SetFormat(hdc, format, nullptr);
+}
+
+bool EglWindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
+                                         const PixelFormatDescriptor&,
+                                         const ContextOptions& options) {
+    return SetFormat(hdc, format, &options);
+}
+
+bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
+                                const ContextOptions* options) {
+    const std::lock_guard lock(mutex_);
+    const bool srgb = options != nullptr && options->srgb;
+    WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return false;
+    }
+    if (format <= 0) {
+        ReportFailure("no pixel format to set");
+        return false;
+    }
+    if (record->configId != 0) {
+        // A window keeps the format it was given first (and its one surface).
+        if (record->configId != format) {
+            ReportFailure(WindowName(*record) + " already has pixel format " +
+                          std::to_string(record->configId));
+        } else if (srgb && !record->srgb) {
+            ReportFailure(WindowName(*record) + " already has a framebuffer without sRGB");
+            return false;
+        }
+        return record->configId == format;
+    }
+    const EGLConfig config = FindConfig(record->display, format);
+    if (config == nullptr) {
+        ReportFailure("no EGL config has the id " + std::to_string(format));
+        return false;
+    }
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (record->window.isOffscreen()) {
+        // The colour space attribute only when sRGB is asked (the list ends before it otherwise).
+        const EGLint size[] = {EGL_WIDTH,
+                               record->width,
+                               EGL_HEIGHT,
+                               record->height,
+                               srgb ? kGlColorspace : EGL_NONE,
+                               kGlColorspaceSrgb,
+                               EGL_NONE};
+        surface = eglCreatePbufferSurface(record->display, config, size);
+        if (surface == EGL_NO_SURFACE) {
+            return ReportEglFailure("eglCreatePbufferSurface");
+        }
+    } else {
+        X11ErrorTrap trap(record->window.display());
+        unsigned long xid = record->window.window();
+        const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
+        surface = eglCreatePlatformWindowSurface(record->display, config, &xid,
+                                                 srgb ? srgbSurface : nullptr);
+        const EGLint error = eglGetError();
+        if (trap.Sync() || surface == EGL_NO_SURFACE) {
+            if (surface != EGL_NO_SURFACE) {
+                eglDestroySurface(record->display, surface);
+            }
+            const bool gone = trap.ErrorCode() != 0 || error == EGL_BAD_NATIVE_WINDOW;
+            return ReportX11Failure(
+                *record,
+                "eglCreatePlatformWindowSurface failed for " + WindowName(*record) + " (" +
+                    (trap.ErrorCode() != 0 ? trap.Describe() : EglErrorName(error)) + ")",
+                gone);
+        }
+    }
+    record->config = config;
+    record->configId = format;
+    record->surface = surface;
+    record->srgb = srgb;
+    if (record->window.isOffscreen()) {
+        offscreenWithSurface_.push_back(record);
+    }
+    return true;
+}
+
+std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
+    return NewContext(hdc, nullptr);
+}
+
+std::intptr_t EglWindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
+    return NewContext(hdc, &options);
+}
+
+std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOptions* options) {
+    const std::lock_guard lock(mutex_);
+    const WindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return 0;
+    }
+    if (record->config == nullptr) {
+        ReportFailure(WindowName(*record) + " has no pixel format");
+        return 0;
+    }
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        ReportEglFailure("eglBindAPI");
+        return 0;
+    }
+    EGLContext context = EGL_NO_CONTEXT;
+    if (options == nullptr) {
+        context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT,
+                                   kCompatibilityAttributes);
+        if (context == EGL_NO_CONTEXT) {
+            context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, nullptr);
+        }
+    } else {
+        const ContextAttributes attributes(*options);
+        context =
+            eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, attributes.list);
+        if (context == EGL_NO_CONTEXT) {
+            ReportFailure("the driver offers no " + DescribeContext(*options) + " (it offers " +
+                          OfferedByConfig(record->display, record->config) + ")");
+            return 0;
+        }
+    }
+    if (context == EGL_NO_CONTEXT) {
+        ReportEglFailure("eglCreateContext");
+        return 0;
+    }
+    contexts_.push_back(Context{context, record->display});
+    return reinterpret_cast<std::intptr_t>(context);
+}
+
+bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        return ReportEglFailure("eglBindAPI");
+    }
+    if (hglrc == 0) {
+        // Whatever is current here goes. A live device context of a window that
+        // no longer exists makes the request fail (and frees the window's records).
+        WindowRecord* record = deviceContexts_.Find(hdc);
+        std::optional<X11ErrorTrap> trap;
+        if (record != nullptr) {
+            TrapFor(trap, *record);
+        }
+        const bool there = record == nullptr || StillThere(*record);
+        const EGLDisplay current = eglGetCurrentDisplay();
+        const bool released =
+            current == EGL_NO_DISPLAY ||
+            eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE ||
+            ReportEglFailure("eglMakeCurrent");
+        return there && released;
+    }
+    const Context* context = FindContext(hglrc);
+    if (context == nullptr) {
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
+                      "its display)");
+        return false;
+    }
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
+    if (record == nullptr) {
+        return false;
+    }
+    return Outcome("eglMakeCurrent",
+                   eglMakeCurrent(record->display, record->surface, record->surface,
+                                  context->context) == EGL_TRUE,
+                   *record, trap);
+}
+
+bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
+    const std::lock_guard lock(mutex_);
+    // One trap for the check and the call: one round trip when all goes well.
+    std::optional<X11ErrorTrap> trap;
+    WindowRecord* record = DrawableRecord(hdc, trap);
+    if (record == nullptr) {
+        return false;
+    }
+    return Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
+                   *record, trap);
+}
+
+namespace {
+
+// The lookup of `name` for a context with `features` (current on this thread).
+// eglGetProcAddress answers any name with a stub, so only commands of the
+// registry are answered, and only when the context offers them.
+ProcAddress LookUpOffered(const char* name, const ContextFeatures& features) {
+    const std::string_view wanted(name);
+    if (wanted == "wglSwapIntervalEXT") {
+        return reinterpret_cast<ProcAddress>(&SwapIntervalOfCurrentDisplay);
+    }
+    const std::size_t command = FindCommand(wanted);
+    if (command == CommandCount() || !Offers(features, CommandAt(command))) {
+        return nullptr;
+    }
+    return reinterpret_cast<ProcAddress>(eglGetProcAddress(name));
+}
+
+bool ContextIsCurrent() {
+    return eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+} // namespace
+
+ProcAddress EglWindowSystem::GetProcAddress(const char* name) {
+    if (name == nullptr || !ContextIsCurrent()) {
+        return nullptr;
+    }
+    return LookUpOffered(name, CurrentFeatures());
+}
+
+void EglWindowSystem::GetProcAddresses(const char* const* names, std::size_t count,
+                                       ProcAddress* out) {
+    // One check of the current context and its features for all the names.
+    const bool current = ContextIsCurrent();
+    const ContextFeatures* features = current ? &CurrentFeatures() : nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = features != nullptr && names[i] != nullptr ? LookUpOffered(names[i], *features)
+                                                            : nullptr;
+    }
+}
+
+// ---- Lifetime ----------------------------------------------------------------------
+
+bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
+    const Context* held = FindContext(hglrc);
+    if (held == nullptr) {
+        return false;
+    }
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() == held->context) {
+        eglMakeCurrent(held->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    // A context still current on another thread goes when that thread lets it go.
+    eglDestroyContext(held->display, held->context);
+    contexts_.erase(contexts_.begin() + (held - contexts_.data()));
+    NoteContextDeleted();
+    return true;
+}
+
+bool EglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseContext) {
+    const std::lock_guard lock(mutex_);
+    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+        const bool held = offscreen->surface != EGL_NO_SURFACE || deviceContexts_.Holds(offscreen);
+        FreeSurface(*offscreen, releaseContext);
+        return held;
+    }
+    for (X11Display& connection : x11Displays_) {
+        if (connection.connection != window.display()) {
+            continue;
+        }
+        for (auto at = connection.windows.begin(); at != connection.windows.end(); ++at) {
+            if ((*at)->window == window) {
+                FreeSurface(**at, releaseContext);
+                connection.windows.erase(at);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void EglWindowSystem::Shutdown() {
+    const std::lock_guard lock(mutex_);
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE && eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    while (!offscreenWithSurface_.empty()) {
+        FreeSurface(*offscreenWithSurface_.back(), true);
+    }
+    while (!x11Displays_.empty()) {
+        DropConnection(x11Displays_.size() - 1);
+    }
+    DeleteContextsOf(EGL_NO_DISPLAY);
+    deviceContexts_.Clear();
+    if (offscreenDisplay_ != EGL_NO_DISPLAY) {
+        eglTerminate(offscreenDisplay_);
+        offscreenDisplay_ = EGL_NO_DISPLAY;
+        offscreenPlatform_ = OffscreenPlatform::Unopened;
+    }
+    eglReleaseThread();
+}
+
+// ---- What the tests look at ----------------------------------------------------------
+
+std::size_t EglWindowSystem::LiveDeviceContexts() const {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.LiveCount();
+}
+
+std::size_t EglWindowSystem::X11Surfaces() const {
+    const std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const X11Display& display : x11Displays_) {
+        for (const auto& record : display.windows) {
+            count += record->surface != EGL_NO_SURFACE ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::size_t EglWindowSystem::X11Records() const {
+    const std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const X11Display& display : x11Displays_) {
+        count += display.windows.size();
+    }
+    return count;
+}
+
+std::size_t EglWindowSystem::X11Connections() const {
+    const std::lock_guard lock(mutex_);
+    return x11Displays_.size();
+}
+
+std::size_t EglWindowSystem::Contexts() const {
+    const std::lock_guard lock(mutex_);
+    return contexts_.size();
+}
+
+OffscreenPlatform EglWindowSystem::UsedOffscreenPlatform() const {
+    const std::lock_guard lock(mutex_);
+    return offscreenPlatform_;
+}
+
+const WindowRecord* EglWindowSystem::RecordOf(std::intptr_t hdc) const {
+    const std::lock_guard lock(mutex_);
+    return deviceContexts_.Find(hdc);
+}
+
+} // namespace kivo::detail

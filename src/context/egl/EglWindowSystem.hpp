@@ -1,0 +1,104 @@
+// The real window system: EGL over X11 windows and over headless displays.
+#pragma once
+
+#include <EGL/egl.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/egl/EglDeviceContexts.hpp"
+#include "context/egl/EglDisplay.hpp"
+#include "context/WindowRecord.hpp"
+#include "context/WindowSystem.hpp"
+#include "context/x11/X11ErrorTrap.hpp"
+
+namespace kivo::detail {
+
+// X11 windows live on one EGL display per X connection (initialised once, and
+// terminated when the connection closes); offscreen windows share one headless
+// display and draw into a pbuffer of their size. Each window has at most one
+// surface, made when its pixel format is set.
+//
+// Every operation holds one lock for its whole run, so calls from several
+// threads never see the records half changed. Xlib calls on X11 windows, and
+// the EGL calls that reach the X server for them, run under an X11ErrorTrap:
+// a bad or destroyed window fails the operation, and its records are freed.
+class EglWindowSystem final : public WindowSystem {
+public:
+    // The one instance; it lives until the process ends.
+    static EglWindowSystem& Instance();
+
+    // The operations of WindowSystem (context/WindowSystem.hpp).
+    KIVO_WINDOW_SYSTEM_OPERATIONS
+    KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS
+    void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
+
+    // What the tests and reports look at.
+    std::size_t LiveDeviceContexts() const;
+    std::size_t X11Surfaces() const;
+    std::size_t X11Records() const;
+    std::size_t X11Connections() const;
+    std::size_t Contexts() const;
+    OffscreenPlatform UsedOffscreenPlatform() const;
+    // The window record of a live device context, or null.
+    const WindowRecord* RecordOf(std::intptr_t hdc) const;
+
+private:
+    // The plain operations and those with options (null: none).
+    std::int32_t ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
+                              const ContextOptions* options);
+    bool SetFormat(std::intptr_t hdc, std::int32_t format, const ContextOptions* options);
+    std::intptr_t NewContext(std::intptr_t hdc, const ContextOptions* options);
+    EglWindowSystem() = default;
+
+    struct X11Display {
+        _XDisplay* connection = nullptr;
+        EGLDisplay display = EGL_NO_DISPLAY;
+        std::vector<std::unique_ptr<WindowRecord>> windows;
+    };
+    struct Context {
+        EGLContext context = EGL_NO_CONTEXT;
+        EGLDisplay display = EGL_NO_DISPLAY;
+    };
+
+    static void ConnectionClosing(_XDisplay* connection);
+
+    WindowRecord* RecordFor(const NativeWindow& window);
+    X11Display* ConnectionOf(const WindowRecord& record);
+    // The live device context's record, or null with the failure reported.
+    WindowRecord* LiveRecord(std::intptr_t hdc);
+    // X11 windows: false, with the failure reported and the records freed, when
+    // the X server no longer has the window.
+    bool StillThere(WindowRecord& record);
+    bool ReportX11Failure(WindowRecord& record, const std::string& problem, bool gone);
+    // The live device context's record, when its window still exists and has a
+    // surface, with `trap` open on an X11 window's connection; null (the failure
+    // reported) otherwise.
+    WindowRecord* DrawableRecord(std::intptr_t hdc, std::optional<X11ErrorTrap>& trap);
+    // The result of the EGL call `call` on `record`: false, reported, when it
+    // failed or raised an X error (a window gone frees its records).
+    bool Outcome(const char* call, bool succeeded, WindowRecord& record,
+                 std::optional<X11ErrorTrap>& trap);
+    // Frees the surface and device contexts of `record` (not the record itself).
+    void FreeSurface(WindowRecord& record, bool releaseContext) noexcept;
+    void DropX11Record(const WindowRecord& record) noexcept;
+    void DropConnection(std::size_t index) noexcept;
+    // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
+    void DeleteContextsOf(EGLDisplay display) noexcept;
+    const Context* FindContext(std::intptr_t hglrc) const noexcept;
+
+    mutable std::mutex mutex_;
+    DeviceContexts deviceContexts_;
+    std::vector<X11Display> x11Displays_;
+    std::vector<_XDisplay*> watchedConnections_; // close hook registered; kept by Shutdown
+    std::vector<Context> contexts_;
+    std::vector<WindowRecord*> offscreenWithSurface_;
+    EGLDisplay offscreenDisplay_ = EGL_NO_DISPLAY;
+    OffscreenPlatform offscreenPlatform_ = OffscreenPlatform::Unopened;
+};
+
+} // namespace kivo::detail

@@ -1,0 +1,5 @@
+# X11 windows under the EGL window system: Xlib queries, the error trap, paint events.
+kivo_sources(KIVO_SOURCES
+  X11ErrorTrap.cpp
+  X11PaintEvent.cpp
+  X11Window.cpp)

@@ -1,0 +1,9 @@
+# 4x4 matrices: products (with their wide kernels), inverses, projections, transforms.
+kivo_sources(KIVO_SOURCES
+  Inverse.cpp
+  Perspective.cpp
+  ProductAvx.cpp
+  ProductAvx512.cpp
+  Projections.cpp
+  Transforms.cpp
+  WideProduct.cpp)

@@ -1,0 +1,11 @@
+# Buffers, bitmap textures, shader programs, pixel transfers and vertex normals.
+kivo_sources(KIVO_SOURCES
+  BitmapTextures.cpp
+  Buffers.cpp
+  Normals.cpp
+  NormalsParallel.cpp
+  PixelStore.cpp
+  ReadPixels.cpp
+  ShaderProgram.cpp
+  SmoothNormals.cpp
+  WorkerPool.cpp)

@@ -1,0 +1,2 @@
+kivo_sources(KIVO_TEST_SOURCES
+  wgl_window_test.cpp)

@@ -1,0 +1,12 @@
+# Helpers shared by the suites: a headless context fixture, a recording window
+# system, PNG bytes, address-space bounds, and each platform's window helpers.
+kivo_sources(KIVO_TEST_SUPPORT_SOURCES
+  AddressSpace.cpp
+  HeadlessContext.cpp
+  PngBytes.cpp
+  RecordingWindowSystem.cpp)
+if(WIN32)
+  kivo_sources(KIVO_TEST_SUPPORT_SOURCES Win32GLFunctions.cpp)
+else()
+  kivo_sources(KIVO_TEST_SUPPORT_SOURCES EglContextProbes.cpp X11Windows.cpp)
+endif()
