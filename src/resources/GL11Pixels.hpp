@@ -1,4 +1,4 @@
-// The OpenGL 1.1 pixel-transfer functions the read-back and the pixel-store
+// The OpenGL 1.1 pixel-transfer functions the read-backs and the pixel-store
 // guard call beside those of kivo/detail/GL11.hpp, declared the same way in
 // our own types (exported by libOpenGL, linked by name).
 #pragma once
@@ -14,6 +14,11 @@ const std::uint8_t* glGetString(std::uint32_t name);
 void glPixelStorei(std::uint32_t pname, std::int32_t param);
 void glReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                   std::uint32_t format, std::uint32_t type, void* pixels);
+std::uint8_t glIsTexture(std::uint32_t texture);
+void glGetTexImage(std::uint32_t target, std::int32_t level, std::uint32_t format,
+                   std::uint32_t type, void* pixels);
+void glGetTexLevelParameteriv(std::uint32_t target, std::int32_t level, std::uint32_t pname,
+                              std::int32_t* params);
 }
 
 } // namespace kivo::detail::gl11
