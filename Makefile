@@ -126,13 +126,19 @@ abi-check abi-record: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The packages install under /usr, so this build has its own directory.
+# The packages install under /usr, so this build has its own directory. Debug
+# information goes into the -dbgsym package; the hardening is Debian's usual.
+PACKAGE_FLAGS := -g -D_FORTIFY_SOURCE=2
+PACKAGE_LINK_FLAGS := -Wl,-z,relro -Wl,-z,now
 package: deps
+	@sh scripts/install-deps.sh package
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_WERROR=ON \
-	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_EXAMPLES=OFF "-DCMAKE_CXX_FLAGS=$(PACKAGE_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(PACKAGE_LINK_FLAGS)" $(CMAKE_ARGS)
 	cmake --build build-package -j $(JOBS)
 	cmake --build build-package --target abi-check
+	rm -f build-package/*.deb build-package/*.ddeb
 	cd build-package && cpack -G DEB
+	lintian --fail-on error build-package/*.deb build-package/*.ddeb
 	@sh tests/install/check-package.sh build-package . build-package/package-check
 
 docs:

@@ -6,6 +6,7 @@
 # KIVO_BACKENDS names the folders this platform compiles:
 #   egl x11   Linux: EGL contexts on X11 or offscreen windows
 #   wgl       Windows: WGL contexts on Win32 or offscreen windows
+#   wayland   Linux, when found (cmake/KivoWayland.cmake): EGL on Wayland surfaces
 # Files of one platform outside the backend folders carry its name (Posix*,
 # X11*, Win32*) and are listed under if(WIN32) in their folder's sources.cmake.
 

@@ -17,6 +17,12 @@ set(KIVO_PRIVATE_DEPENDENCIES
     "zlib|zlib1g|zlib1g-dev"
     "libturbojpeg|libturbojpeg0|libturbojpeg0-dev")
 
+# Used inside the library when the build finds them (cmake/KivoWayland.cmake):
+# the Wayland backend. A build with them lists them with the private ones.
+set(KIVO_WAYLAND_DEPENDENCIES
+    "wayland-client|libwayland-client0|libwayland-dev"
+    "wayland-egl|libwayland-egl1|libwayland-dev")
+
 # kivo_dependency_field(OUT INDEX ENTRY...): field INDEX (0 module, 1 run-time
 # package, 2 development package) of each entry, as a list.
 function(kivo_dependency_field out index)

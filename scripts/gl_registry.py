@@ -102,9 +102,9 @@ TYPED_ONLY = {
     "ColorPointer", "CompileShader", "CreateProgram", "CreateShader", "DeleteShader",
     "DepthFunc", "DisableClientState", "DisableVertexAttribArray", "DrawArrays", "DrawBuffers",
     "DrawElements", "Enable", "EnableClientState", "EnableVertexAttribArray", "Finish", "Flush",
-    "FramebufferRenderbuffer", "FramebufferTexture2DEXT", "GenFramebuffersEXT",
+    "FramebufferRenderbuffer", "FramebufferTexture2DEXT", "GenFramebuffers", "GenFramebuffersEXT",
     "GenRenderbuffers", "GetAttribLocation", "GetFloatv", "GetIntegerv", "GetProgramiv",
-    "GetShaderiv", "GetString", "GetUniformLocation", "InterleavedArrays", "IsEnabled",
+    "GetShaderiv", "GetString", "GetStringi", "GetUniformLocation", "InterleavedArrays", "IsEnabled",
     "Lightf", "Lightfv", "LineWidth", "LinkProgram", "LoadIdentity", "MatrixMode",
     "NormalPointer", "Ortho", "PopMatrix", "PushMatrix", "Recti", "RenderbufferStorage",
     "Rotatef", "Scalef", "TexCoordPointer", "TexParameteri", "Translatef", "Uniform1fv",
@@ -435,7 +435,11 @@ def commands_cpp(notice, commands):
     for cls, c in declared_commands(commands):
         args = ", ".join(n for _, n in c.params)
         ret = "" if c.result == "void" else "return "
-        if 0 < c.compat <= 11:
+        if 0 < c.compat <= 11 and c.core == 0:
+            # Removed from core profiles: refused there like a later removed command.
+            call = (f'detail::RequireCompatibility(__func__, "{c.name}"), '
+                    f"detail::gl11::{c.name}({args})")
+        elif 0 < c.compat <= 11:
             call = f"detail::gl11::{c.name}({args})"
         else:
             call = f"KIVO_COMMAND({c.name})({args})"

@@ -47,12 +47,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kivo_triangle: no OpenGL context could be made\n");
             return 1;
         }
-        const std::uint32_t program = KIVO::CreateLinkProgram(kVertexShader, kFragmentShader);
+        // A build that fails throws kivo::ShaderBuildError (stage, log, lines).
+        const std::uint32_t program = KIVO::BuildProgram(
+            {{GL::VERTEX_SHADER, kVertexShader}, {GL::FRAGMENT_SHADER, kFragmentShader}});
         KIVO::CreateBufferData(GL::ARRAY_BUFFER, kVertices, GL::STATIC_DRAW); // stays bound
 
         // A vertex array object holds the attribute layout (core-style shaders).
-        std::uint32_t vertexArray = 0;
-        GL::glGenVertexArrays(1, &vertexArray);
+        const std::uint32_t vertexArray = GL::GenVertexArray();
         GL::BindVertexArray(vertexArray);
         constexpr std::int32_t stride = 5 * sizeof(float);
         GL::VertexAttribPointer(0, 2, GL::FLOAT, 0, stride, 0);

@@ -7,6 +7,8 @@
 // blue, green, red. A bitmap holds at most one lock at a time.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

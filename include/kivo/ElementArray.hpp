@@ -3,6 +3,8 @@
 // address of the first element and never copies the elements.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <concepts>
 #include <span> // the range concepts and std::ranges::data/size, without all of <ranges>
 #include <type_traits>
@@ -25,6 +27,17 @@ concept ElementArrayOf = ElementArray<R> && std::same_as<std::ranges::range_valu
 template <class R, class T>
 concept WritableElementArrayOf = ElementArrayOf<R, T> &&
     !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
+
+// Any integer type but bool: an attribute index, or a byte offset into a bound
+// buffer written as a number (`0`, `NULL`, `3 * sizeof(float)`).
+template <class I>
+concept Integer = std::integral<I> && !std::same_as<std::remove_cv_t<I>, bool>;
+
+// A plain pointer to T that OpenGL writes through, such as `&value` or
+// `v.data()`: `P` as deduced for a forwarding reference, so that a C array,
+// which is an element array, keeps to the checked forms instead of decaying.
+template <class P, class T>
+concept PointerTo = std::same_as<std::remove_cvref_t<P>, T*>;
 
 // For the operations after which OpenGL keeps the address (the array-pointer
 // operations): `R` as deduced for a forwarding reference `R&&`. Accepted are an

@@ -7,6 +7,8 @@
 // is never read: results come back as OpenGL gives them.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "kivo/ElementArray.hpp"
 #include "kivo/GLCommands.hpp"
 #include "kivo/GLEnumerants.hpp"
+#include "kivo/GLString.hpp"
 #include "kivo/GLTypes.hpp"
 #include "kivo/Numerics.hpp"
 #include "kivo/Window.hpp"
@@ -57,6 +60,14 @@ struct ContextOptions {
     std::int32_t samples = 0;                 // multisampling: at least this many samples
 
     friend bool operator==(const ContextOptions&, const ContextOptions&) = default;
+};
+
+// Chooses the OpenGL 4.5 form of a single-object convenience:
+// GL::CreateBuffer(kivo::Dsa{}) is glCreateBuffers, whose name is an object at
+// once (the direct-state-access calls take it unbound), where GL::CreateBuffer()
+// is glGenBuffers, whose name becomes an object when first bound.
+struct Dsa {
+    explicit constexpr Dsa() = default;
 };
 
 // Thrown by an operation whose entry point is null (GL::Init has not run, or the
@@ -242,6 +253,14 @@ public:
     // the next MakeCurrent or SwapBuffers on it returns false and frees its records.
     static bool ForgetWindow(const NativeWindow& window);
 
+    // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
+    // frames from the next one on are width x height pixels. Cheap (no round
+    // trip to the compositor). A no-op that returns true for X11, Win32 and
+    // offscreen windows, whose size the window system knows. False, with
+    // LastError saying why, for a size below 1 or a Wayland window that has no
+    // surface yet (its first size is the one in its handle).
+    static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
+
     // Releases this thread's context, deletes every context the library made,
     // frees every surface, record and EGL display, nulls the entry-point table
     // and this thread's handles. Init works again afterwards; offscreen windows
@@ -317,6 +336,7 @@ public:
     // ---- State, frame and queries (OpenGL 1.1; each one direct call) -----------
 
     static void AlphaFunc(std::uint32_t func, float re) {
+        detail::RequireCompatibility(__func__, "glAlphaFunc");
         detail::gl11::glAlphaFunc(func, re);
     }
     static void BlendFunc(std::uint32_t sfactor, std::uint32_t dfactor) {
@@ -365,59 +385,86 @@ public:
         detail::RequireStateValues("GL::GetIntegerv", pname, detail::Count(prms));
         detail::gl11::glGetIntegerv(pname, std::ranges::data(prms));
     }
+    // As C does, into the one value at `prms` (`GL::GetIntegerv(GL::MAX_TEXTURE_SIZE,
+    // &size)`): a `pname` known to have more values (VIEWPORT) is std::length_error,
+    // one the library does not list goes to OpenGL unchecked.
+    template <PointerTo<float> P>
+    static void GetFloatv(std::uint32_t pname, P&& prms) {
+        detail::RequireOneStateValue("GL::GetFloatv", pname);
+        detail::gl11::glGetFloatv(pname, prms);
+    }
+    template <PointerTo<std::int32_t> P>
+    static void GetIntegerv(std::uint32_t pname, P&& prms) {
+        detail::RequireOneStateValue("GL::GetIntegerv", pname);
+        detail::gl11::glGetIntegerv(pname, prms);
+    }
 
     // ---- Immediate colour, lighting and rectangles -----------------------------
 
     static void Color3ub(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+        detail::RequireCompatibility(__func__, "glColor3ub");
         detail::gl11::glColor3ub(red, green, blue);
     }
     static void Color4ub(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                          std::uint8_t alpha) {
+        detail::RequireCompatibility(__func__, "glColor4ub");
         detail::gl11::glColor4ub(red, green, blue, alpha);
     }
     // The first four floats of `v` (std::length_error when fewer).
     static void Color4fv(const ElementArrayOf<float> auto& v) {
         detail::RequireElements("GL::Color4fv", 4, detail::Count(v));
+        detail::RequireCompatibility(__func__, "glColor4fv");
         detail::gl11::glColor4fv(std::ranges::data(v));
     }
     static void Lightf(std::uint32_t light, std::uint32_t pname, float param) {
+        detail::RequireCompatibility(__func__, "glLightf");
         detail::gl11::glLightf(light, pname, param);
     }
     // `prms` holds as many floats as `pname` takes (4 for a name OpenGL does not list).
     static void Lightfv(std::uint32_t light, std::uint32_t pname,
                         const ElementArrayOf<float> auto& prms) {
         detail::RequireLightValues("GL::Lightfv", pname, detail::Count(prms));
+        detail::RequireCompatibility(__func__, "glLightfv");
         detail::gl11::glLightfv(light, pname, std::ranges::data(prms));
     }
     static void Recti(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+        detail::RequireCompatibility(__func__, "glRecti");
         detail::gl11::glRecti(x1, y1, x2, y2);
     }
 
     // ---- Fixed-function matrices -----------------------------------------------
 
     static void MatrixMode(std::uint32_t mode) {
+        detail::RequireCompatibility(__func__, "glMatrixMode");
         detail::gl11::glMatrixMode(mode);
     }
     static void LoadIdentity() {
+        detail::RequireCompatibility(__func__, "glLoadIdentity");
         detail::gl11::glLoadIdentity();
     }
     static void PushMatrix() {
+        detail::RequireCompatibility(__func__, "glPushMatrix");
         detail::gl11::glPushMatrix();
     }
     static void PopMatrix() {
+        detail::RequireCompatibility(__func__, "glPopMatrix");
         detail::gl11::glPopMatrix();
     }
     static void Rotatef(float angle, float x, float y, float z) {
+        detail::RequireCompatibility(__func__, "glRotatef");
         detail::gl11::glRotatef(angle, x, y, z);
     }
     static void Scalef(float x, float y, float z) {
+        detail::RequireCompatibility(__func__, "glScalef");
         detail::gl11::glScalef(x, y, z);
     }
     static void Translatef(float x, float y, float z) {
+        detail::RequireCompatibility(__func__, "glTranslatef");
         detail::gl11::glTranslatef(x, y, z);
     }
     static void Ortho(double left, double right, double bottom, double top, double zNear,
                       double zFar) {
+        detail::RequireCompatibility(__func__, "glOrtho");
         detail::gl11::glOrtho(left, right, bottom, top, zNear, zFar);
     }
     // gluLookAt with each float widened to the double of the same value.
@@ -459,73 +506,95 @@ public:
                                   TemporaryOwningArray auto&& pointer) = delete;
 
     static void EnableClientState(std::uint32_t ary) {
+        detail::RequireCompatibility(__func__, "glEnableClientState");
         detail::gl11::glEnableClientState(ary);
     }
     static void DisableClientState(std::uint32_t ary) {
+        detail::RequireCompatibility(__func__, "glDisableClientState");
         detail::gl11::glDisableClientState(ary);
     }
 
     // Vertex data from element `off` of `pointer` on (kept by OpenGL, see above).
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               BorrowedElementArray auto&& pointer, std::int32_t off) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
         detail::gl11::glVertexPointer(size, type, stride, detail::AddressAt(pointer, off));
     }
     // Vertex data from `pointer` (kept by OpenGL, see above).
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               BorrowedElementArray auto&& pointer) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
         detail::gl11::glVertexPointer(size, type, stride, detail::Address(pointer));
     }
     // The type is GetType(pointer) (0 for an element type without a code); kept
     // by OpenGL, see above.
     template <BorrowedElementArray R>
     static void VertexPointer(std::int32_t size, std::int32_t stride, R&& pointer) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
         detail::gl11::glVertexPointer(size, detail::TypeCode<detail::ElementOf<R>>(), stride,
                                       detail::Address(pointer));
     }
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               std::int32_t offset) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
         detail::gl11::glVertexPointer(size, type, stride, OffsetAddress(offset));
     }
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               const void* pointer) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
         detail::gl11::glVertexPointer(size, type, stride, pointer);
+    }
+    // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
+    template <Integer O>
+    static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
+                              O offset) {
+        detail::RequireCompatibility(__func__, "glVertexPointer");
+        detail::gl11::glVertexPointer(size, type, stride, OffsetAddress(offset));
     }
 
     // Colours from `pointer` (kept by OpenGL, see above).
     static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                              BorrowedElementArray auto&& pointer) {
+        detail::RequireCompatibility(__func__, "glColorPointer");
         detail::gl11::glColorPointer(size, type, stride, detail::Address(pointer));
     }
     static void ColorPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                              const void* pointer) {
+        detail::RequireCompatibility(__func__, "glColorPointer");
         detail::gl11::glColorPointer(size, type, stride, pointer);
     }
 
     // Normals from `pointer` (kept by OpenGL, see above).
     static void NormalPointer(std::uint32_t type, std::int32_t stride,
                               BorrowedElementArray auto&& pointer) {
+        detail::RequireCompatibility(__func__, "glNormalPointer");
         detail::gl11::glNormalPointer(type, stride, detail::Address(pointer));
     }
     static void NormalPointer(std::uint32_t type, std::int32_t stride, const void* pointer) {
+        detail::RequireCompatibility(__func__, "glNormalPointer");
         detail::gl11::glNormalPointer(type, stride, pointer);
     }
 
     // Texture coordinates from `pointer` (kept by OpenGL, see above).
     static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                                 BorrowedElementArray auto&& pointer) {
+        detail::RequireCompatibility(__func__, "glTexCoordPointer");
         detail::gl11::glTexCoordPointer(size, type, stride, detail::Address(pointer));
     }
     static void TexCoordPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                                 const void* pointer) {
+        detail::RequireCompatibility(__func__, "glTexCoordPointer");
         detail::gl11::glTexCoordPointer(size, type, stride, pointer);
     }
 
     // Interleaved vertex data of `format` from `pointer` (kept by OpenGL, see above).
     static void InterleavedArrays(std::uint32_t format, std::int32_t stride,
                                   BorrowedElementArray auto&& pointer) {
+        detail::RequireCompatibility(__func__, "glInterleavedArrays");
         detail::gl11::glInterleavedArrays(format, stride, detail::Address(pointer));
     }
     static void InterleavedArrays(std::uint32_t format, std::int32_t stride, const void* pointer) {
+        detail::RequireCompatibility(__func__, "glInterleavedArrays");
         detail::gl11::glInterleavedArrays(format, stride, pointer);
     }
 
@@ -549,6 +618,11 @@ public:
     static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type,
                              const void* indices) {
         detail::gl11::glDrawElements(mode, count, type, indices);
+    }
+    // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
+    template <Integer O>
+    static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type, O offset) {
+        detail::gl11::glDrawElements(mode, count, type, OffsetAddress(offset));
     }
 
     // ---- Textures ----------------------------------------------------------------
@@ -619,6 +693,14 @@ public:
         detail::RequireShaderValues("GL::GetShaderiv", pname, detail::Count(prms));
         call(shader, pname, std::ranges::data(prms));
     }
+    // As C does, into the one value at `prms` (`&status`); a `pname` known to
+    // have more values is std::length_error.
+    template <PointerTo<std::int32_t> P>
+    static void GetShaderiv(std::uint32_t shader, std::uint32_t pname, P&& prms) {
+        auto call = detail::Entry(glGetShaderiv, __func__);
+        detail::RequireOneShaderValue("GL::GetShaderiv", pname);
+        call(shader, pname, prms);
+    }
     // The single value of `pname` (0 when OpenGL writes none).
     static std::int32_t GetShaderiv(std::uint32_t shader, std::uint32_t pname) {
         std::int32_t value = 0;
@@ -647,6 +729,14 @@ public:
         detail::RequireProgramValues("GL::GetProgramiv", pname, detail::Count(prms));
         call(program, pname, std::ranges::data(prms));
     }
+    // As C does, into the one value at `prms` (`&status`); a `pname` known to
+    // have more values (COMPUTE_WORK_GROUP_SIZE) is std::length_error.
+    template <PointerTo<std::int32_t> P>
+    static void GetProgramiv(std::uint32_t program, std::uint32_t pname, P&& prms) {
+        auto call = detail::Entry(glGetProgramiv, __func__);
+        detail::RequireOneProgramValue("GL::GetProgramiv", pname);
+        call(program, pname, prms);
+    }
     // The single value of `pname` (0 when OpenGL writes none).
     static std::int32_t GetProgramiv(std::uint32_t program, std::uint32_t pname) {
         std::int32_t value = 0;
@@ -661,6 +751,17 @@ public:
     }
     static void DisableVertexAttribArray(std::uint32_t index) {
         detail::Entry(glDisableVertexAttribArray, __func__)(index);
+    }
+    // Beside the forms above, each vertex-attribute operation takes an index of
+    // any integer type (GLuint as OpenGL declares it, GLint from
+    // GetAttribLocation, a std::size_t), passed with the same low 32 bits.
+    template <Integer I>
+    static void EnableVertexAttribArray(I index) {
+        detail::Entry(glEnableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
+    }
+    template <Integer I>
+    static void DisableVertexAttribArray(I index) {
+        detail::Entry(glDisableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
     // `pointer` is a byte offset into the buffer bound to ARRAY_BUFFER.
     static void VertexAttribPointer(std::int32_t index, std::int32_t size, std::uint32_t type,
@@ -677,6 +778,23 @@ public:
                                     const void* pointer) {
         detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
                                                        type, normalized, stride, pointer);
+    }
+    // Any integer index, `pointer` as an address (nullptr, `(void*)offset`).
+    template <Integer I>
+    static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
+                                    std::uint8_t normalized, std::int32_t stride,
+                                    const void* pointer) {
+        detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
+                                                       type, normalized, stride, pointer);
+    }
+    // Any integer index, `pointer` a byte offset of any integer type (`NULL`,
+    // `0`, a std::size_t) into the bound ARRAY_BUFFER, at full width.
+    template <Integer I, Integer O>
+    static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
+                                    std::uint8_t normalized, std::int32_t stride, O pointer) {
+        detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
+                                                       type, normalized, stride,
+                                                       OffsetAddress(pointer));
     }
 
     // Uniforms. The array forms need 3, 4 or 16 floats per `count` (std::length_error
@@ -817,6 +935,14 @@ public:
         detail::RequireGroups("GL::GenFramebuffersEXT", 1, n, detail::Count(framebuffers));
         call(n, std::ranges::data(framebuffers));
     }
+    // As C does, into the one name at `framebuffers` (`&fbo`); `n` above 1 is
+    // std::length_error.
+    template <PointerTo<std::uint32_t> P>
+    static void GenFramebuffersEXT(std::int32_t n, P&& framebuffers) {
+        auto call = detail::Entry(glGenFramebuffersEXT, __func__);
+        detail::RequireOneName("GL::GenFramebuffersEXT", n);
+        call(n, framebuffers);
+    }
     static void BindFramebufferEXT(std::uint32_t target, std::uint32_t framebuffer) {
         detail::Entry(glBindFramebufferEXT, __func__)(target, framebuffer);
     }
@@ -844,6 +970,14 @@ public:
         detail::RequireGroups("GL::GenRenderbuffers", 1, n, detail::Count(renderbuffers));
         call(n, std::ranges::data(renderbuffers));
     }
+    // As C does, into the one name at `renderbuffers` (`&rbo`); `n` above 1 is
+    // std::length_error.
+    template <PointerTo<std::uint32_t> P>
+    static void GenRenderbuffers(std::int32_t n, P&& renderbuffers) {
+        auto call = detail::Entry(glGenRenderbuffers, __func__);
+        detail::RequireOneName("GL::GenRenderbuffers", n);
+        call(n, renderbuffers);
+    }
     static void BindRenderbuffer(std::uint32_t target, std::uint32_t renderbuffer) {
         detail::Entry(glBindRenderbuffer, __func__)(target, renderbuffer);
     }
@@ -859,6 +993,55 @@ public:
 
     // ---- Everyday additions ------------------------------------------------------
 
+    // One new name each, as glGen* with count 1 makes it: reserved, an object
+    // only once bound. The same calls as CreateTexture(), CreateBuffer(),
+    // CreateVertexArray() and CreateRenderbuffer(); GenFramebuffer is the core
+    // glGenFramebuffers, where CreateFramebuffer() is glGenFramebuffersEXT. One call.
+    static std::uint32_t GenTexture() {
+        std::uint32_t texture = 0;
+        detail::gl11::glGenTextures(1, &texture);
+        return texture;
+    }
+    static std::uint32_t GenBuffer() {
+        std::uint32_t buffer = 0;
+        detail::Entry(glGenBuffers, __func__)(1, &buffer);
+        return buffer;
+    }
+    static std::uint32_t GenVertexArray() {
+        std::uint32_t ary = 0;
+        detail::Entry(glGenVertexArrays, __func__)(1, &ary);
+        return ary;
+    }
+    static std::uint32_t GenFramebuffer();
+    static std::uint32_t GenRenderbuffer() {
+        std::uint32_t renderbuffer = 0;
+        detail::Entry(glGenRenderbuffers, __func__)(1, &renderbuffer);
+        return renderbuffer;
+    }
+    // The core glGenFramebuffers: `n` names into an array that holds them
+    // (std::length_error when shorter), or into the one name at a pointer.
+    static void GenFramebuffers(std::int32_t n,
+                                WritableElementArrayOf<std::uint32_t> auto&& framebuffers) {
+        detail::RequireGroups("GL::GenFramebuffers", 1, n, detail::Count(framebuffers));
+        GenFramebuffersAt(n, std::ranges::data(framebuffers));
+    }
+    template <PointerTo<std::uint32_t> P>
+    static void GenFramebuffers(std::int32_t n, P&& framebuffers) {
+        detail::RequireOneName("GL::GenFramebuffers", n);
+        GenFramebuffersAt(n, framebuffers);
+    }
+
+    // One new object each, as OpenGL 4.5's glCreate* makes it: an object from
+    // the start, for the direct-state-access calls (TextureStorage2D,
+    // NamedBufferData, ...) without a bind. The texture has `target` (TEXTURE_2D,
+    // ...). MissingEntryPoint below OpenGL 4.5 (and without
+    // GL_ARB_direct_state_access). One call through the command table.
+    static std::uint32_t CreateTexture(std::uint32_t target);
+    static std::uint32_t CreateBuffer(Dsa);
+    static std::uint32_t CreateVertexArray(Dsa);
+    static std::uint32_t CreateFramebuffer(Dsa);
+    static std::uint32_t CreateRenderbuffer(Dsa);
+
     // One new vertex array name (glGenVertexArrays with count 1); nothing is bound.
     static std::uint32_t CreateVertexArray() {
         std::uint32_t ary = 0;
@@ -873,8 +1056,10 @@ public:
     static void DeleteTexture(std::uint32_t texture) {
         detail::gl11::glDeleteTextures(1, &texture);
     }
-    // Deletes one framebuffer of CreateFramebuffer (glDeleteFramebuffersEXT, its
-    // partner) and one renderbuffer (glDeleteRenderbuffers). One call each.
+    // Deletes one framebuffer (glDeleteFramebuffersEXT, the partner of
+    // CreateFramebuffer(); the core glDeleteFramebuffers where the context has no
+    // EXT entry, as core profiles) and one renderbuffer (glDeleteRenderbuffers).
+    // One call each.
     static void DeleteFramebuffer(std::uint32_t framebuffer);
     static void DeleteRenderbuffer(std::uint32_t renderbuffer);
     // One new query name (glGenQueries with count 1), and its deletion. Programs
@@ -883,10 +1068,14 @@ public:
     static void DeleteQuery(std::uint32_t query);
 
     // The string `name` of the context (VENDOR, RENDERER, VERSION,
-    // SHADING_LANGUAGE_VERSION, EXTENSIONS), bytes above 0x7F read as '?';
-    // absent when OpenGL gives none (no context, an unknown name). One call and
-    // one allocation.
-    static std::optional<std::string> GetString(std::uint32_t name);
+    // SHADING_LANGUAGE_VERSION, EXTENSIONS) as OpenGL keeps it; empty when
+    // OpenGL gives none (no context, an unknown name). It prints and compares
+    // as text (kivo/GLString.hpp). One call, no allocation.
+    static GLString GetString(std::uint32_t name);
+    // String `index` of the list `name` (EXTENSIONS, SHADING_LANGUAGE_VERSION,
+    // SPIR_V_EXTENSIONS), as GetString; empty when OpenGL gives none (an index
+    // past the list). One call through the command table (OpenGL 3.0).
+    static GLString GetStringi(std::uint32_t name, std::uint32_t index);
 
     // The info log of `program`, as GetShaderInfoLog reads a shader's.
     static std::string GetProgramInfoLog(std::uint32_t program);
@@ -912,6 +1101,11 @@ public:
                                       std::int32_t offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
     }
+    template <Integer O>
+    static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
+                                      O offset, std::int32_t instancecount) {
+        DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
+    }
 
     // ---- Every OpenGL command ------------------------------------------------------
     // Generated from the registry at build time: every command of OpenGL 1.0 to
@@ -921,14 +1115,18 @@ public:
     // the function linked by name; later ones make one call through the complete
     // table that GetProcAddress fills, and throw kivo::MissingEntryPoint (saying
     // what would provide the command and what the context is) where the context
-    // does not offer it. No allocation.
+    // does not offer it. The 1.0 and 1.1 commands that core profiles removed
+    // (Begin, MatrixMode above ...) throw the same on a core context, before
+    // the driver. No allocation.
     //
     // Where a name has typed forms above, they stay as they are; its C form is
     // added only where it is neither the same call as a typed form nor would take
     // calls from one (a C array would decay to the C form's pointer and skip the
     // length check). So TexImage2D, TexSubImage2D, ShaderSource,
     // GetShaderInfoLog, GetProgramInfoLog and DrawElementsInstanced also have
-    // their C forms, and GetIntegerv, Uniform3fv, GetString ... only typed ones.
+    // their C forms, and GetIntegerv, Uniform3fv, GetString, GetStringi,
+    // GenFramebuffers ... only typed ones (with plain-pointer forms for the
+    // queries and name generators).
     // MemoryBarrier is GL::MemoryBarrier_ (a macro of windows.h).
     using detail::GLCommands::DrawElementsInstanced;
     using detail::GLCommands::GetProgramInfoLog;
@@ -938,12 +1136,15 @@ public:
     using detail::GLCommands::TexSubImage2D;
 
 private:
+    static void GenFramebuffersAt(std::int32_t n, std::uint32_t* framebuffers);
+
     // The steps of both Init forms (options null: the plain one).
     static std::array<std::intptr_t, 2> InitWith(const NativeWindow& window,
                                                  const ContextOptions* options);
 
     // A byte offset into a bound buffer, in the place of an address (0 is null).
-    static const void* OffsetAddress(std::int32_t offset) noexcept {
+    template <Integer O>
+    static const void* OffsetAddress(O offset) noexcept {
         // OpenGL takes the offset in its address parameter.
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return reinterpret_cast<const void*>(static_cast<std::intptr_t>(offset));

@@ -1,5 +1,9 @@
-// Types that OpenGL commands take beside integers, floats and pointers.
+// The types OpenGL commands take, in our own spelling: the C names (GLuint,
+// GLenum, GLsizeiptr, ...) as aliases of the fixed-width types the operations
+// of GL are declared with, and the callback types.
 #pragma once
+
+#include "kivo/detail/Standard.hpp"
 
 #include <cstdint>
 
@@ -9,6 +13,35 @@ KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
+// The C type names of OpenGL, so that declarations from C code keep their
+// spelling (`kivo::GLuint vbo = GL::CreateBuffer();`). Aliases, not macros:
+// where the system's <GL/gl.h> is also included they name the same types, so
+// `using namespace kivo;` beside it is no ambiguity (GLsync aside, which C
+// declares as a pointer to an opaque struct and kivo as void*).
+using GLenum = std::uint32_t;
+using GLboolean = std::uint8_t;
+using GLbitfield = std::uint32_t;
+using GLvoid = void;
+using GLbyte = std::int8_t;
+using GLubyte = std::uint8_t;
+using GLshort = std::int16_t;
+using GLushort = std::uint16_t;
+using GLint = std::int32_t;
+using GLuint = std::uint32_t;
+using GLsizei = std::int32_t;
+using GLfloat = float;
+using GLclampf = float;
+using GLdouble = double;
+using GLclampd = double;
+using GLchar = char;
+using GLhalf = std::uint16_t;
+using GLfixed = std::int32_t;
+using GLintptr = std::intptr_t;
+using GLsizeiptr = std::intptr_t;
+using GLint64 = std::int64_t;
+using GLuint64 = std::uint64_t;
+using GLsync = void*;
+
 // The callback types of the debug-output commands (GLDEBUGPROC, GLDEBUGPROCAMD)
 // and of glGetVkProcAddrNV (GLVULKANPROCNV), in our own types.
 using DebugProc = void (*)(std::uint32_t source, std::uint32_t type, std::uint32_t id,
@@ -17,6 +50,7 @@ using DebugProc = void (*)(std::uint32_t source, std::uint32_t type, std::uint32
 using DebugProcAMD = void (*)(std::uint32_t id, std::uint32_t category, std::uint32_t severity,
                               std::int32_t length, const char* message, void* userParam);
 using VulkanProcNV = void (*)();
+using GLDEBUGPROC = DebugProc;
 
 } // namespace kivo
 KIVO_DETAIL_EXPORT_END

@@ -1,8 +1,12 @@
 // kivo::KIVO: what a shader renderer needs beside the OpenGL calls.
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +16,7 @@
 #include "kivo/Drawing.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Numerics.hpp"
+#include "kivo/ShaderBuildError.hpp"
 #include "kivo/detail/Visibility.hpp"
 
 KIVO_DETAIL_EXPORT_BEGIN
@@ -32,6 +37,13 @@ struct TextureOptions {
 // read that framebuffer. LikeTexImage2D: texel row 0 becomes the top row, so a
 // texture uploaded with TexImage2D reads back as the bitmap it came from.
 enum class TextureRows : std::int32_t { LikeReadPixels, LikeTexImage2D };
+
+// One stage of a program for KIVO::BuildProgram: its enumerant
+// (GL::VERTEX_SHADER, GL::COMPUTE_SHADER ...) and its source text (UTF-8).
+struct ShaderStage {
+    std::uint32_t type;
+    std::string_view source;
+};
 
 class KIVO {
 public:
@@ -172,6 +184,8 @@ public:
 
     // Compiles `source` (ASCII: each code point above U+007F becomes '?') as a
     // new shader of stage `type`; attaches it to `program` when it compiled.
+    // A `type` that is no shader stage (VERTEX, TESS_CONTROL, TESS_EVALUATION,
+    // GEOMETRY, FRAGMENT, COMPUTE) is std::invalid_argument before any call.
     // The shader is deleted before returning in every case (an attached one
     // lives on in the program). Returns no value when it compiled, otherwise the
     // compile log (possibly empty). Allocates the converted source and the log.
@@ -191,12 +205,39 @@ public:
     // Nothing else is printed. The program belongs to the caller.
     static std::uint32_t CreateLinkProgram(std::string_view vert, std::string_view frag);
 
+    // A linked program from any set of stages, for a program that checks its
+    // build: `KIVO::BuildProgram({{GL::VERTEX_SHADER, vs}, {GL::FRAGMENT_SHADER,
+    // fs}})`, or one GL::COMPUTE_SHADER. Compiles every stage in order, links
+    // and returns the program, which belongs to the caller. Throws
+    // kivo::ShaderBuildError for the first stage that does not compile (with its
+    // log and the source lines it names) or for a failed link (the program
+    // log), having deleted the program and its shaders; nothing is printed.
+    // An empty list or a `type` that is no shader stage is std::invalid_argument
+    // before any call. Allocates the converted sources (and the logs on failure).
+    static std::uint32_t BuildProgram(std::initializer_list<ShaderStage> stages);
+    static std::uint32_t BuildProgram(std::span<const ShaderStage> stages);
+
     // ---- Buffers ------------------------------------------------------------
     // They need the context current on this thread and the entry points filled.
 
     // A new buffer bound to `target` with `size` bytes of undefined contents.
     // Three GL calls, no allocation.
     static std::uint32_t CreateBuffer(std::uint32_t target, std::int32_t size, std::uint32_t usage);
+
+    // As above with a 64-bit size (a buffer of 2 GiB or more). A size the
+    // platform's byte counts cannot hold (above 2^31 - 1 on 32-bit systems) is
+    // std::length_error and a negative one std::invalid_argument, before any call.
+    static std::uint32_t CreateBuffer(std::uint32_t target, std::int64_t size, std::uint32_t usage);
+    // Any other integer size (`sizeof(vertices)`, a std::size_t), checked as above.
+    template <Integer S>
+    static std::uint32_t CreateBuffer(std::uint32_t target, S size, std::uint32_t usage) {
+        if constexpr (std::is_unsigned_v<S> && sizeof(S) >= sizeof(std::int64_t)) {
+            if (size > static_cast<S>(std::numeric_limits<std::int64_t>::max())) {
+                detail::ThrowTooLarge("KIVO::CreateBuffer");
+            }
+        }
+        return CreateBuffer(target, static_cast<std::int64_t>(size), usage);
+    }
 
     // A new buffer bound to `target` holding a copy of `data` (element size x
     // count bytes; an empty array gives empty storage). Three GL calls.

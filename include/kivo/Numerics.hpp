@@ -9,6 +9,8 @@
 // CreatePerspectiveFieldOfView (std::out_of_range for refused arguments).
 #pragma once
 
+#include "kivo/detail/Standard.hpp"
+
 #include <type_traits>
 
 #include "kivo/detail/Visibility.hpp"

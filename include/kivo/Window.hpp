@@ -1,10 +1,13 @@
-// Window handles: an application's window (X11 on Linux, Win32 on Windows) or
-// a headless offscreen window, and the paint event through which a window is drawn.
+// Window handles: an application's window (X11 or Wayland on Linux, Win32 on
+// Windows) or a headless offscreen window, and the paint event through which a
+// window is drawn.
 //
-// Neither Xlib nor <windows.h> is included here: their handle and event types
-// are only declared, so their macros (None, Bool, Status, ... and FALSE, TRUE,
-// DELETE, near, far, ...) never reach code that includes kivo.
+// Neither Xlib, wayland-client nor <windows.h> is included here: their handle
+// and event types are only declared, so their macros (None, Bool, Status, ...
+// and FALSE, TRUE, DELETE, near, far, ...) never reach code that includes kivo.
 #pragma once
+
+#include "kivo/detail/Standard.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,9 @@ struct HWND__; // NOLINT(bugprone-reserved-identifier): Windows' HWND
 // Xlib's own tag names, so that these declare the very types Xlib defines.
 struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's Display
 union _XEvent;    // NOLINT(bugprone-reserved-identifier): Xlib's XEvent
+// wayland-client's own tag names of a connection and a surface.
+struct wl_display;
+struct wl_surface;
 #endif
 
 KIVO_DETAIL_EXPORT_BEGIN
@@ -61,7 +67,21 @@ public:
         return w;
     }
 
-    // The X connection and window id (null and 0 for an offscreen window).
+    // A Wayland surface of the application on the connection `display`, which
+    // kivo draws into at width x height pixels (a Wayland surface has no size of
+    // its own: GL::ResizeWindow changes it later). The surface must have no
+    // buffer attached by anyone else while kivo draws into it.
+    static constexpr NativeWindow Wayland(wl_display* display, wl_surface* surface,
+                                          std::int32_t width, std::int32_t height) noexcept {
+        NativeWindow w;
+        w.wlDisplay_ = display;
+        w.wlSurface_ = surface;
+        w.width_ = width;
+        w.height_ = height;
+        return w;
+    }
+
+    // The X connection and window id (null and 0 for other windows).
     constexpr _XDisplay* display() const noexcept {
         return display_;
     }
@@ -69,8 +89,26 @@ public:
         return window_;
     }
 
+    // The Wayland connection and surface, and the size the handle was made with
+    // (null and 0 for other windows).
+    constexpr wl_display* waylandDisplay() const noexcept {
+        return wlDisplay_;
+    }
+    constexpr wl_surface* waylandSurface() const noexcept {
+        return wlSurface_;
+    }
+    constexpr std::int32_t width() const noexcept {
+        return width_;
+    }
+    constexpr std::int32_t height() const noexcept {
+        return height_;
+    }
+    constexpr bool isWayland() const noexcept {
+        return wlDisplay_ != nullptr;
+    }
+
     constexpr bool isNone() const noexcept {
-        return offscreen_ == nullptr && display_ == nullptr;
+        return offscreen_ == nullptr && display_ == nullptr && wlDisplay_ == nullptr;
     }
 #endif
 
@@ -78,12 +116,21 @@ public:
         return offscreen_ != nullptr;
     }
 
-    // The offscreen window's record (null for X11 windows); used by the window system.
+    // The offscreen window's record (null for other windows); used by the window system.
     constexpr detail::WindowRecord* offscreen() const noexcept {
         return offscreen_;
     }
 
+#if defined(_WIN32)
     friend constexpr bool operator==(const NativeWindow&, const NativeWindow&) = default;
+#else
+    // Handles are equal when they name the same window: the size of a Wayland
+    // handle is not part of what it names.
+    friend constexpr bool operator==(const NativeWindow& a, const NativeWindow& b) noexcept {
+        return a.display_ == b.display_ && a.window_ == b.window_ && a.wlDisplay_ == b.wlDisplay_ &&
+               a.wlSurface_ == b.wlSurface_ && a.offscreen_ == b.offscreen_;
+    }
+#endif
 
 private:
     friend class OffscreenWindow;
@@ -93,6 +140,10 @@ private:
 #else
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
+    wl_display* wlDisplay_ = nullptr;
+    wl_surface* wlSurface_ = nullptr;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
 #endif
     detail::WindowRecord* offscreen_ = nullptr;
 };

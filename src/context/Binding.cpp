@@ -123,6 +123,12 @@ bool GL::ForgetWindow(const NativeWindow& window) {
     return held;
 }
 
+bool GL::ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) {
+    const OperationScope scope("GL::ResizeWindow");
+    return scope.Finish(CurrentWindowSystem().ResizeWindow(window, width, height),
+                        "the window system did not resize the window");
+}
+
 void GL::Shutdown() {
     const OperationScope scope("GL::Shutdown");
     CurrentWindowSystem().Shutdown();

@@ -89,6 +89,9 @@ void GL::GetProcAddress() {
         !was.filled || was.version != filled.version || was.core != filled.core) {
         detail::gTableContext = filled;
     }
+    if (detail::gCoreProfileTable != filled.core) {
+        detail::gCoreProfileTable = filled.core;
+    }
 }
 
 namespace detail {

@@ -77,6 +77,11 @@ public:
                                     const ContextOptions& options);
     virtual std::intptr_t CreateContextWith(std::intptr_t hdc, const ContextOptions& options);
 
+    // ---- Windows whose size the window system does not know (Wayland) ----
+    // Draws `window` at width x height from the next frame on. A window system
+    // that knows its windows' sizes does nothing and returns true.
+    virtual bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
+
     // ---- Many lookups at once (the complete command table) ----
     // out[i] = GetProcAddress(names[i]) for each of the `count` names; a window
     // system may answer them with less work than one call each.

@@ -1,5 +1,6 @@
 // What a window system does unless it does better: the context options of one
-// that has none (only the defaults, as the plain operations) and lookups one by one.
+// that has none (only the defaults, as the plain operations), no resizing (it
+// knows its windows' sizes) and lookups one by one.
 #include "context/LastError.hpp"
 #include "context/WindowSystem.hpp"
 
@@ -31,6 +32,10 @@ bool WindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
 
 std::intptr_t WindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
     return Plain(options) ? CreateContext(hdc) : 0;
+}
+
+bool WindowSystem::ResizeWindow(const NativeWindow&, std::int32_t, std::int32_t) {
+    return true;
 }
 
 void WindowSystem::GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) {

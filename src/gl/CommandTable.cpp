@@ -13,10 +13,12 @@ namespace kivo::detail {
 
 CommandAddress gCommandTable[kCommandCount] = {};
 TableContext gTableContext;
+bool gCoreProfileTable = false;
 
 void ClearCommandTable() noexcept {
     std::fill(std::begin(gCommandTable), std::end(gCommandTable), nullptr);
     gTableContext = {};
+    gCoreProfileTable = false;
 }
 
 const CommandInfo& CommandAt(std::size_t index) noexcept {

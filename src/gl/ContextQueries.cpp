@@ -1,10 +1,9 @@
-// What the current context is: GL::Version, GL::HasExtension, GL::GetString.
+// What the current context is: GL::Version, GL::HasExtension, GL::GetString(i).
 #include <cstring>
-#include <optional>
+#include <ostream>
 #include <string>
 
 #include "context/EntryPoints.hpp"
-#include "gl/Ascii.hpp"
 #include "gl/CommandTable.hpp"
 #include "gl/ExtensionList.hpp"
 #include "gl/LinkedFunctions.hpp"
@@ -63,14 +62,16 @@ bool GL::HasExtension(std::string_view name) {
     return all != nullptr && detail::ListsName(Text(all), name);
 }
 
-std::optional<std::string> GL::GetString(std::uint32_t name) {
-    const std::uint8_t* text = detail::gl11::glGetString(name);
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string result(Text(text));
-    detail::DecodeAscii(result);
-    return result;
+GLString GL::GetString(std::uint32_t name) {
+    return GLString(detail::gl11::glGetString(name));
+}
+
+GLString GL::GetStringi(std::uint32_t name, std::uint32_t index) {
+    return GLString(KIVO_COMMAND(glGetStringi)(name, index));
+}
+
+std::ostream& operator<<(std::ostream& out, GLString text) {
+    return out << text.view();
 }
 
 } // namespace kivo

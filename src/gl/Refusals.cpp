@@ -24,8 +24,18 @@ void ThrowCommandNotLoaded(std::size_t index, const char* operation) {
     throw MissingEntryPoint(std::string("GL::") + operation, CommandAt(index).name);
 }
 
+void ThrowRemovedCommand(const char* operation, const char* function) {
+    throw MissingEntryPoint(std::string("GL::") + operation, function);
+}
+
 void ThrowMissingEntryPoint(const char* operation, const char* function) {
     throw MissingEntryPoint(operation, function);
+}
+
+void ThrowPointerTooShort(const char* operation, std::size_t needed) {
+    throw std::length_error(std::string(operation) + "(): a pointer is the address of one value, " +
+                            std::to_string(needed) +
+                            " written: pass an array or a std::span of them");
 }
 
 void ThrowTooShort(const char* operation, std::size_t needed, std::size_t given) {

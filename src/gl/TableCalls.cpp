@@ -1,5 +1,5 @@
 // The typed operations of GL over commands of the complete table: uniform
-// arrays, draw buffers and single-object deletions and queries.
+// arrays, draw buffers and single-object creations, deletions and queries.
 #include "gl/CommandTable.hpp"
 #include "kivo/GL.hpp"
 
@@ -36,11 +36,59 @@ void GL::DrawBuffers(std::int32_t n, const void* bufs) {
 }
 
 void GL::DeleteFramebuffer(std::uint32_t framebuffer) {
+    // A core profile has no EXT entry: its names (GenFramebuffer) go to the
+    // core call, which deletes from the same names.
+    if (detail::gCommandTable[detail::command::glDeleteFramebuffersEXT] == nullptr &&
+        detail::gCommandTable[detail::command::glDeleteFramebuffers] != nullptr) {
+        KIVO_COMMAND(glDeleteFramebuffers)(1, &framebuffer);
+        return;
+    }
     KIVO_COMMAND(glDeleteFramebuffersEXT)(1, &framebuffer);
 }
 
 void GL::DeleteRenderbuffer(std::uint32_t renderbuffer) {
     KIVO_COMMAND(glDeleteRenderbuffers)(1, &renderbuffer);
+}
+
+std::uint32_t GL::GenFramebuffer() {
+    std::uint32_t framebuffer = 0;
+    KIVO_COMMAND(glGenFramebuffers)(1, &framebuffer);
+    return framebuffer;
+}
+
+void GL::GenFramebuffersAt(std::int32_t n, std::uint32_t* framebuffers) {
+    detail::Command<registry::glGenFramebuffers>(detail::command::glGenFramebuffers,
+                                                 "GenFramebuffers")(n, framebuffers);
+}
+
+std::uint32_t GL::CreateTexture(std::uint32_t target) {
+    std::uint32_t texture = 0;
+    KIVO_COMMAND(glCreateTextures)(target, 1, &texture);
+    return texture;
+}
+
+std::uint32_t GL::CreateBuffer(Dsa) {
+    std::uint32_t buffer = 0;
+    KIVO_COMMAND(glCreateBuffers)(1, &buffer);
+    return buffer;
+}
+
+std::uint32_t GL::CreateVertexArray(Dsa) {
+    std::uint32_t ary = 0;
+    KIVO_COMMAND(glCreateVertexArrays)(1, &ary);
+    return ary;
+}
+
+std::uint32_t GL::CreateFramebuffer(Dsa) {
+    std::uint32_t framebuffer = 0;
+    KIVO_COMMAND(glCreateFramebuffers)(1, &framebuffer);
+    return framebuffer;
+}
+
+std::uint32_t GL::CreateRenderbuffer(Dsa) {
+    std::uint32_t renderbuffer = 0;
+    KIVO_COMMAND(glCreateRenderbuffers)(1, &renderbuffer);
+    return renderbuffer;
 }
 
 std::uint32_t GL::CreateQuery() {

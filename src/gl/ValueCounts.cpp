@@ -93,21 +93,51 @@ std::uint32_t CountOf(std::span<const ValueCount> table, std::uint32_t pname,
     return row == table.end() ? otherwise : row->count;
 }
 
-void RequireStateValues(const char* operation, std::uint32_t pname, std::size_t given) {
+namespace {
+
+// The number of values glGetIntegerv/glGetFloatv write for `pname`; 0 when
+// the library does not know it. The lists read their length (one call).
+std::uint32_t StateCount(std::uint32_t pname) {
     const auto list = std::find_if(std::begin(kStateLists), std::end(kStateLists),
                                    [&](const ListValue& l) { return l.pname == pname; });
     if (list != std::end(kStateLists)) {
         std::int32_t length = 0;
         gl11::glGetIntegerv(list->length, &length);
-        RequireElements(operation, static_cast<std::size_t>(std::max(length, 0)), given);
-        return;
+        return static_cast<std::uint32_t>(std::max(length, 0));
     }
     const std::span<const ValueCount> sorted = StateValueCounts();
     const auto row = std::lower_bound(
         sorted.begin(), sorted.end(), pname,
         [](const ValueCount& r, std::uint32_t wanted) { return r.pname < wanted; });
-    const bool listed = row != sorted.end() && row->pname == pname;
-    RequireElements(operation, listed ? row->count : kUnlistedState, given);
+    return row != sorted.end() && row->pname == pname ? row->count : 0;
+}
+
+// A plain pointer is the address of one value: refuses `needed` more.
+void RequireOneValue(const char* operation, std::uint32_t needed) {
+    if (needed > 1) [[unlikely]] {
+        ThrowPointerTooShort(operation, needed);
+    }
+}
+
+} // namespace
+
+void RequireStateValues(const char* operation, std::uint32_t pname, std::size_t given) {
+    const std::uint32_t count = StateCount(pname);
+    const bool list = std::any_of(std::begin(kStateLists), std::end(kStateLists),
+                                  [&](const ListValue& l) { return l.pname == pname; });
+    RequireElements(operation, count != 0 || list ? count : kUnlistedState, given);
+}
+
+void RequireOneStateValue(const char* operation, std::uint32_t pname) {
+    RequireOneValue(operation, StateCount(pname));
+}
+
+void RequireOneShaderValue(const char* operation, std::uint32_t pname) {
+    RequireOneValue(operation, CountOf(kShaderValues, pname, 0));
+}
+
+void RequireOneProgramValue(const char* operation, std::uint32_t pname) {
+    RequireOneValue(operation, CountOf(kProgramValues, pname, 0));
 }
 
 void RequireShaderValues(const char* operation, std::uint32_t pname, std::size_t given) {

@@ -7,6 +7,7 @@ kivo_sources(KIVO_SOURCES
   PixelStore.cpp
   ReadPixels.cpp
   ReadTexture.cpp
+  ShaderBuildError.cpp
   ShaderProgram.cpp
   SmoothNormals.cpp
   WorkerPool.cpp)

@@ -52,7 +52,7 @@ TEST(AllCommands, BeforeGetProcAddressACallSaysWhatWouldProvideItAndThatNothingI
 TEST(AllCommands, WithoutAContextThereIsNoVersionExtensionOrString) {
     EXPECT_EQ(GL::Version(), kivo::ContextVersion{});
     EXPECT_FALSE(GL::HasExtension("GL_ARB_vertex_array_object"));
-    EXPECT_FALSE(GL::GetString(GL::VERSION).has_value());
+    EXPECT_FALSE(static_cast<bool>(GL::GetString(GL::VERSION)));
 }
 
 class RealContext : public kivo::testing::HeadlessTest {};
@@ -99,10 +99,10 @@ TEST_F(RealContext, GeneratedCommandsAndEnumerantsReachOpenGL) {
 }
 
 TEST_F(RealContext, VersionAndExtensionsAreTheContextsOwn) {
-    const auto version = GL::GetString(GL::VERSION);
-    ASSERT_TRUE(version.has_value());
+    const kivo::GLString version = GL::GetString(GL::VERSION);
+    ASSERT_TRUE(version);
     const kivo::ContextVersion v = GL::Version();
-    EXPECT_EQ(version->substr(0, 3), std::to_string(v.major) + "." + std::to_string(v.minor));
+    EXPECT_EQ(version.view().substr(0, 3), std::to_string(v.major) + "." + std::to_string(v.minor));
     std::int32_t mask[1] = {0};
     GL::GetIntegerv(GL::CONTEXT_PROFILE_MASK, mask);
     EXPECT_EQ(v.profile == kivo::Profile::Core,
@@ -112,7 +112,7 @@ TEST_F(RealContext, VersionAndExtensionsAreTheContextsOwn) {
     GL::GetIntegerv(GL::NUM_EXTENSIONS, count);
     ASSERT_GT(count[0], 0);
     for (std::int32_t i = 0; i < count[0]; ++i) {
-        const auto* name = reinterpret_cast<const char*>(GL::GetStringi(GL::EXTENSIONS, i));
+        const kivo::GLString name = GL::GetStringi(GL::EXTENSIONS, static_cast<std::uint32_t>(i));
         EXPECT_TRUE(GL::HasExtension(name)) << name;
     }
     EXPECT_FALSE(GL::HasExtension("GL_ARB_vertex_array_objec"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/LinkedFunctions.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "support/HeadlessContext.hpp"
@@ -130,15 +131,20 @@ TEST_F(Everyday, SingleObjectsAreCreatedAndDeleted) {
     EXPECT_EQ(GL::GetError(), GL::NO_ERROR_);
 }
 
-TEST_F(Everyday, StringsAreTheContextsOwnOrAbsent) {
-    const auto renderer = GL::GetString(GL::RENDERER);
-    ASSERT_TRUE(renderer.has_value());
-    EXPECT_FALSE(renderer->empty());
-    const auto version = GL::GetString(GL::VERSION);
-    ASSERT_TRUE(version.has_value());
-    EXPECT_EQ(version->substr(0, 2), std::to_string(GL::Version().major) + ".");
-    EXPECT_FALSE(GL::GetString(0x1234u).has_value()); // no such string
+TEST_F(Everyday, StringsAreTheContextsOwnOrEmpty) {
+    const kivo::GLString renderer = GL::GetString(GL::RENDERER);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer,
+              reinterpret_cast<const char*>(kivo::detail::gl11::glGetString(GL::RENDERER)));
+    EXPECT_EQ(renderer.c_str(),
+              reinterpret_cast<const char*>(kivo::detail::gl11::glGetString(GL::RENDERER)));
+    const kivo::GLString version = GL::GetString(GL::VERSION);
+    EXPECT_EQ(version.view().substr(0, 2), std::to_string(GL::Version().major) + ".");
+    const kivo::GLString none = GL::GetString(0x1234u); // no such string
     EXPECT_EQ(GL::GetError(), GL::INVALID_ENUM);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none, "");
+    EXPECT_STREQ(none.c_str(), "");
 }
 
 TEST_F(Everyday, DrawBuffersNeedNNames) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,9 +55,11 @@ std::map<std::string, std::vector<Operation>> OperationsByField() {
         {"glDeleteShader", {{"GL::DeleteShader", [] { GL::DeleteShader(1); }}}},
         {"glDeleteVertexArrays", {{"GL::DeleteVertexArray", [] { GL::DeleteVertexArray(1); }}}},
         {"glDisableVertexAttribArray",
-         {{"GL::DisableVertexAttribArray", [] { GL::DisableVertexAttribArray(0); }}}},
+         {{"GL::DisableVertexAttribArray", [] { GL::DisableVertexAttribArray(0); }},
+          {"GL::DisableVertexAttribArray", [] { GL::DisableVertexAttribArray(std::size_t{0}); }}}},
         {"glEnableVertexAttribArray",
-         {{"GL::EnableVertexAttribArray", [] { GL::EnableVertexAttribArray(0); }}}},
+         {{"GL::EnableVertexAttribArray", [] { GL::EnableVertexAttribArray(0); }},
+          {"GL::EnableVertexAttribArray", [] { GL::EnableVertexAttribArray(0u); }}}},
         {"glFramebufferRenderbuffer",
          {{"GL::FramebufferRenderbuffer",
            [] {
@@ -69,23 +72,32 @@ std::map<std::string, std::vector<Operation>> OperationsByField() {
                GL::FramebufferTexture2DEXT(GL::FRAMEBUFFER, GL::COLOR_ATTACHMENT0, GL::TEXTURE_2D,
                                            1, 0);
            }}}},
-        {"glGenBuffers", {{"GL::CreateBuffer", [] { GL::CreateBuffer(); }}}},
+        {"glGenBuffers",
+         {{"GL::CreateBuffer", [] { GL::CreateBuffer(); }},
+          {"GL::GenBuffer", [] { GL::GenBuffer(); }}}},
         {"glGenFramebuffersEXT",
          {{"GL::CreateFramebuffer", [] { GL::CreateFramebuffer(); }},
-          {"GL::GenFramebuffersEXT", [] { GL::GenFramebuffersEXT(2, names); }}}},
+          {"GL::GenFramebuffersEXT", [] { GL::GenFramebuffersEXT(2, names); }},
+          {"GL::GenFramebuffersEXT", [] { GL::GenFramebuffersEXT(1, names.data()); }}}},
         {"glGenRenderbuffers",
          {{"GL::CreateRenderbuffer", [] { GL::CreateRenderbuffer(); }},
-          {"GL::GenRenderbuffers", [] { GL::GenRenderbuffers(2, names); }}}},
-        {"glGenVertexArrays", {{"GL::CreateVertexArray", [] { GL::CreateVertexArray(); }}}},
+          {"GL::GenRenderbuffers", [] { GL::GenRenderbuffers(2, names); }},
+          {"GL::GenRenderbuffers", [] { GL::GenRenderbuffers(1, names.data()); }},
+          {"GL::GenRenderbuffer", [] { GL::GenRenderbuffer(); }}}},
+        {"glGenVertexArrays",
+         {{"GL::CreateVertexArray", [] { GL::CreateVertexArray(); }},
+          {"GL::GenVertexArray", [] { GL::GenVertexArray(); }}}},
         {"glGetAttribLocation",
          {{"GL::GetAttribLocation", [] { GL::GetAttribLocation(1, "pos"); }},
           {"GL::GetAttribLocation", [] { GL::GetAttribLocation(1, std::span(name)); }}}},
         {"glGetProgramiv",
          {{"GL::GetProgramiv", [] { GL::GetProgramiv(1, GL::LINK_STATUS, ints); }},
-          {"GL::GetProgramiv", [] { GL::GetProgramiv(1, GL::LINK_STATUS); }}}},
+          {"GL::GetProgramiv", [] { GL::GetProgramiv(1, GL::LINK_STATUS); }},
+          {"GL::GetProgramiv", [] { GL::GetProgramiv(1, GL::LINK_STATUS, ints.data()); }}}},
         {"glGetShaderiv",
          {{"GL::GetShaderiv", [] { GL::GetShaderiv(1, GL::COMPILE_STATUS, ints); }},
           {"GL::GetShaderiv", [] { GL::GetShaderiv(1, GL::COMPILE_STATUS); }},
+          {"GL::GetShaderiv", [] { GL::GetShaderiv(1, GL::COMPILE_STATUS, ints.data()); }},
           {"GL::GetShaderInfoLog", [] { GL::GetShaderInfoLog(1); }}}},
         {"glGetShaderInfoLog", {{"GL::GetShaderInfoLog", [] { GL::GetShaderInfoLog(1); }}}},
         {"glGetUniformLocation",
@@ -111,7 +123,11 @@ std::map<std::string, std::vector<Operation>> OperationsByField() {
           {"GL::UniformMatrix4fv", [] { GL::UniformMatrix4fv(0, 1, 0, matrix); }}}},
         {"glUseProgram", {{"GL::UseProgram", [] { GL::UseProgram(1); }}}},
         {"glVertexAttribPointer",
-         {{"GL::VertexAttribPointer", [] { GL::VertexAttribPointer(0, 3, GL::FLOAT, 0, 12, 0); }}}},
+         {{"GL::VertexAttribPointer", [] { GL::VertexAttribPointer(0, 3, GL::FLOAT, 0, 12, 0); }},
+          {"GL::VertexAttribPointer",
+           [] { GL::VertexAttribPointer(0u, 3, GL::FLOAT, 0, 12, NULL); }},
+          {"GL::VertexAttribPointer",
+           [] { GL::VertexAttribPointer(0u, 3, GL::FLOAT, 0, 12, nullptr); }}}},
     };
 }
 

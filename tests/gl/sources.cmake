@@ -2,19 +2,23 @@ kivo_sources(KIVO_TEST_SOURCES
   RecordingTable.cpp
   all_commands_test.cpp
   buffers_test.cpp
+  c_spelling_test.cpp
   client_array_lifetime_test.cpp
   constants_test.cpp
   conversion_test.cpp
   drawing_test.cpp
   everyday_test.cpp
   missing_entry_point_test.cpp
+  object_names_test.cpp
   pixel_layout_test.cpp
   refusals_test.cpp
   registry_revision_test.cpp
+  removed_commands_test.cpp
   shaders_test.cpp
   state_test.cpp
   text_test.cpp
   textures_test.cpp
+  tutorial_ports_test.cpp
   tutorial_test.cpp
   value_counts_test.cpp)
 if(WIN32)

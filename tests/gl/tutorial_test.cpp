@@ -44,7 +44,7 @@ void main() {
 class Tutorial : public kivo::testing::HeadlessTest {};
 
 TEST_F(Tutorial, TexturedInstancedQuadsWithTheTutorialsCalls) {
-    ASSERT_TRUE(GL::GetString(GL::VERSION).has_value());
+    ASSERT_TRUE(static_cast<bool>(GL::GetString(GL::VERSION)));
     std::int32_t max3d[1] = {};
     GL::GetIntegerv(GL::MAX_3D_TEXTURE_SIZE, max3d);
     EXPECT_GT(max3d[0], 0);

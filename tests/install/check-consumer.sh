@@ -5,6 +5,8 @@
 #   find_package(kivo), kivo_USE_STATIC_LIBS    the static library
 #   pkg-config --libs kivo                      the shared library
 #   pkg-config --static --libs kivo             the static library
+# and a C++23 consumer, through find_package and pkg-config, which must stay
+# C++23 (kivo asks for C++20 as a minimum and forces no -std).
 # Usage: check-consumer.sh PREFIX SOURCE_DIR SCRATCH_DIR
 set -eu
 prefix=$(cd "$1" && pwd)
@@ -36,7 +38,23 @@ for kind in shared static; do
 
     [ $kind = static ] && static=--static || static=
     # shellcheck disable=SC2046,SC2086
-    c++ -o "$scratch/pkg-config-$kind" "$consumer/main.cpp" \
+    c++ -std="$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=cxxstd kivo)" \
+        -o "$scratch/pkg-config-$kind" "$consumer/main.cpp" \
         $(PKG_CONFIG_PATH="$pcdir" pkg-config $static --cflags --libs kivo)
     expect_link "$scratch/pkg-config-$kind" $kind
 done
+
+# The C++23 consumer: __cplusplus of C++23 in g++ 12 and clang 14 is 202100 or later.
+cmake -S "$consumer" -B "$scratch/cmake-cxx23" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCONSUMER_STANDARD=23 -DCONSUMER_STANDARD_VALUE=202100L >/dev/null
+cmake --build "$scratch/cmake-cxx23" >/dev/null
+expect_link "$scratch/cmake-cxx23/consumer" shared
+# shellcheck disable=SC2046
+c++ -std=c++23 -DKIVO_CONSUMER_STANDARD=202100L -o "$scratch/pkg-config-cxx23" \
+    "$consumer/main.cpp" $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs kivo)
+expect_link "$scratch/pkg-config-cxx23" shared
+if PKG_CONFIG_PATH="$pcdir" pkg-config --cflags kivo | grep -q -- '-std='; then
+    echo "error: pkg-config --cflags kivo forces a language standard" >&2
+    exit 1
+fi
+echo "ok: a C++23 consumer stays C++23 with find_package and with pkg-config"

@@ -36,6 +36,23 @@ expect libkivo-dev "$libdir/libkivo\.a$"
 expect libkivo-dev "$libdir/pkgconfig/kivo\.pc$"
 expect libkivo-dev "$libdir/cmake/kivo/kivoConfig\.cmake$"
 expect libkivo-dev '^\./usr/include/kivo/GL\.hpp$'
+for name in libkivo0 libkivo-dev; do
+    expect $name "^\./usr/share/doc/$name/copyright$"
+    expect $name "^\./usr/share/doc/$name/changelog\.gz$"
+done
+# The shared library goes in stripped; its debugging information is in the
+# -dbgsym package under the library's build ID.
+library=$(find "$scratch/root/usr/lib" -name 'libkivo.so.*.*.*' -type f | head -n 1)
+if readelf -S "$library" | grep -q '\.debug_info'; then
+    echo "error: $library in libkivo0 is not stripped" >&2
+    exit 1
+fi
+ddeb=$(find "$packages" -maxdepth 1 -name "libkivo0-dbgsym_*.ddeb" | head -n 1)
+build_id=$(readelf -n "$library" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+if [ -z "$ddeb" ] || ! dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/\.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-)\.debug$"; then
+    echo "error: no libkivo0-dbgsym package with the debug file of build ID $build_id" >&2
+    exit 1
+fi
 if grep -Eq '\.(a|hpp|pc|cmake)$|libkivo\.so$' "$scratch/libkivo0.files"; then
     echo "error: libkivo0 holds development files" >&2
     exit 1

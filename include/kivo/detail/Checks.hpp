@@ -29,6 +29,10 @@ namespace kivo::detail {
 [[noreturn, gnu::cold]] void ThrowTooShort(const char* operation, std::size_t needed,
                                            std::size_t given);
 
+// Throws std::length_error: "<operation>(): a pointer is the address of one
+// value, <needed> written: pass an array or a std::span of them".
+[[noreturn, gnu::cold]] void ThrowPointerTooShort(const char* operation, std::size_t needed);
+
 // Throws std::length_error: the amount needed does not fit in an address-sized count.
 [[noreturn, gnu::cold]] void ThrowTooLarge(const char* operation);
 
@@ -56,6 +60,24 @@ template <class F>
         ThrowMissingField(&field, operation);
     }
     return f;
+}
+
+// True while the entry points were last filled (GL::GetProcAddress) for a
+// core-profile context, which has none of the commands that OpenGL 3.1 removed.
+// Part of the entry-point table's state; written only when it changes.
+extern bool gCoreProfileTable;
+
+// Throws kivo::MissingEntryPoint for GL::`operation`, which needs `function`.
+[[noreturn, gnu::cold]] void ThrowRemovedCommand(const char* operation, const char* function);
+
+// Refuses a command that core profiles removed (the OpenGL 1.0 and 1.1 ones are
+// linked by name, not looked up) when the entry points are a core context's:
+// the same MissingEntryPoint as for a later removed command, before the driver.
+[[gnu::always_inline]] inline void RequireCompatibility(const char* operation,
+                                                        const char* function) {
+    if (gCoreProfileTable) [[unlikely]] {
+        ThrowRemovedCommand(operation, function);
+    }
 }
 
 // Refuses a negative count or size.
@@ -89,6 +111,22 @@ void RequireStateValues(const char* operation, std::uint32_t pname, std::size_t 
 void RequireShaderValues(const char* operation, std::uint32_t pname, std::size_t given);
 void RequireProgramValues(const char* operation, std::uint32_t pname, std::size_t given);
 void RequireLightValues(const char* operation, std::uint32_t pname, std::size_t given);
+// The plain-pointer forms of the same queries: a pointer is the address of one
+// value, so a `pname` the library knows to write more is refused; one it does
+// not know goes to OpenGL unchecked, as from C.
+void RequireOneStateValue(const char* operation, std::uint32_t pname);
+void RequireOneShaderValue(const char* operation, std::uint32_t pname);
+void RequireOneProgramValue(const char* operation, std::uint32_t pname);
+
+// Refuses a negative count of names or one above 1 for a plain pointer.
+[[gnu::always_inline]] inline void RequireOneName(const char* operation, std::int32_t n) {
+    if (n < 0) [[unlikely]] {
+        ThrowNegative(operation, "n", n);
+    }
+    if (n > 1) [[unlikely]] {
+        ThrowPointerTooShort(operation, static_cast<std::size_t>(n));
+    }
+}
 
 // Refuses pixels of `given` elements of `elementSize` bytes each for an image of
 // width x height pixels of `format`/`type`, laid out by the current unpack state.

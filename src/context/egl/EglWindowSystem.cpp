@@ -94,13 +94,21 @@ std::string Hex(unsigned long value) {
     return text;
 }
 
+bool IsX11(const WindowRecord& record) {
+    return record.window.display() != nullptr;
+}
+
 std::string WindowName(const WindowRecord& record) {
+    if (record.window.isWayland()) {
+        return "Wayland surface " +
+               Hex(reinterpret_cast<std::uintptr_t>(record.window.waylandSurface()));
+    }
     return "window " + Hex(record.window.window());
 }
 
-// Opens `trap` on the X11 connection of an X11 window; nothing for an offscreen one.
+// Opens `trap` on the X11 connection of an X11 window; nothing for other windows.
 void TrapFor(std::optional<X11ErrorTrap>& trap, const WindowRecord& record) {
-    if (!record.window.isOffscreen()) {
+    if (IsX11(record)) {
         trap.emplace(record.window.display());
     }
 }
@@ -144,6 +152,9 @@ WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
         }
         offscreen->display = offscreenDisplay_;
         return offscreen;
+    }
+    if (window.isWayland()) {
+        return wayland_.RecordFor(window);
     }
     if (window.display() == nullptr || window.window() == 0) {
         ReportFailure("the window handle names no window");
@@ -221,6 +232,14 @@ bool EglWindowSystem::StillThere(WindowRecord& record) {
     if (record.window.isOffscreen()) {
         return true;
     }
+    if (record.window.isWayland()) {
+        // A connection that failed stays failed: the records stay until forgotten.
+        const std::string problem = wayland_.Problem(record);
+        if (!problem.empty()) {
+            ReportFailure(problem);
+        }
+        return problem.empty();
+    }
     X11ErrorTrap trap(record.window.display());
     if (X11WindowExists(record.window.display(), record.window.window())) {
         return true;
@@ -255,7 +274,10 @@ bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& re
         return ReportX11Failure(record, std::string(call) + ": " + trap->Describe(), gone);
     }
     if (!succeeded) {
-        ReportFailure(std::string(call) + " failed with " + EglErrorName(error));
+        const std::string problem =
+            record.window.isWayland() ? wayland_.Problem(record) : std::string();
+        ReportFailure(std::string(call) + " failed with " + EglErrorName(error) +
+                      (problem.empty() ? "" : ": " + problem));
     }
     return succeeded;
 }
@@ -270,6 +292,9 @@ void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noe
         TrapFor(trap, record);
         LeaveSurface(record.display, record.surface, !releaseContext);
         eglDestroySurface(record.display, record.surface);
+    }
+    if (record.window.isWayland()) {
+        wayland_.SurfaceDestroyed(record);
     }
     std::erase(offscreenWithSurface_, &record);
     record.surface = EGL_NO_SURFACE;
@@ -376,9 +401,9 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     if (record == nullptr) {
         return 0;
     }
-    EGLint surfaceType = EGL_PBUFFER_BIT;
+    EGLint surfaceType = record->window.isOffscreen() ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT;
     EGLint visual = 0;
-    if (!record->window.isOffscreen()) {
+    if (IsX11(*record)) {
         surfaceType = EGL_WINDOW_BIT;
         X11ErrorTrap trap(record->window.display());
         visual = static_cast<EGLint>(
@@ -463,6 +488,12 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
         surface = eglCreatePbufferSurface(record->display, config, size);
         if (surface == EGL_NO_SURFACE) {
             return ReportEglFailure("eglCreatePbufferSurface");
+        }
+    } else if (record->window.isWayland()) {
+        const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
+        surface = wayland_.CreateSurface(*record, config, srgb ? srgbSurface : nullptr);
+        if (surface == EGL_NO_SURFACE) {
+            return false;
         }
     } else {
         X11ErrorTrap trap(record->window.display());
@@ -658,6 +689,16 @@ bool EglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseConte
         FreeSurface(*offscreen, releaseContext);
         return held;
     }
+    if (window.isWayland()) {
+        // The surface may be gone already: nothing here sends it a request.
+        WindowRecord* record = wayland_.Find(window);
+        if (record == nullptr) {
+            return false;
+        }
+        FreeSurface(*record, releaseContext);
+        wayland_.Remove(*record, [this](EGLDisplay display) { DeleteContextsOf(display); });
+        return true;
+    }
     for (X11Display& connection : x11Displays_) {
         if (connection.connection != window.display()) {
             continue;
@@ -684,6 +725,8 @@ void EglWindowSystem::Shutdown() {
     while (!x11Displays_.empty()) {
         DropConnection(x11Displays_.size() - 1);
     }
+    wayland_.ForEach([this](WindowRecord& record) { FreeSurface(record, true); });
+    wayland_.Clear([this](EGLDisplay display) { DeleteContextsOf(display); });
     DeleteContextsOf(EGL_NO_DISPLAY);
     deviceContexts_.Clear();
     if (offscreenDisplay_ != EGL_NO_DISPLAY) {
@@ -724,6 +767,42 @@ std::size_t EglWindowSystem::X11Records() const {
 std::size_t EglWindowSystem::X11Connections() const {
     const std::lock_guard lock(mutex_);
     return x11Displays_.size();
+}
+
+bool EglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t width,
+                                   std::int32_t height) {
+    if (!window.isWayland()) {
+        return true;
+    }
+    const std::lock_guard lock(mutex_);
+    if (width < 1 || height < 1) {
+        ReportFailure("the size " + std::to_string(width) + "x" + std::to_string(height) +
+                      " is below 1x1");
+        return false;
+    }
+    WindowRecord* record = wayland_.Find(window);
+    if (record == nullptr) {
+        ReportFailure("kivo holds nothing for the Wayland surface (its first size is the one "
+                      "in the handle GL::Init takes)");
+        return false;
+    }
+    wayland_.Resize(*record, width, height);
+    return true;
+}
+
+std::size_t EglWindowSystem::WaylandSurfaces() const {
+    const std::lock_guard lock(mutex_);
+    return wayland_.Surfaces();
+}
+
+std::size_t EglWindowSystem::WaylandRecords() const {
+    const std::lock_guard lock(mutex_);
+    return wayland_.Records();
+}
+
+std::size_t EglWindowSystem::WaylandConnections() const {
+    const std::lock_guard lock(mutex_);
+    return wayland_.Connections();
 }
 
 std::size_t EglWindowSystem::Contexts() const {

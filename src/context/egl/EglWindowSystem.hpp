@@ -1,4 +1,4 @@
-// The real window system: EGL over X11 windows and over headless displays.
+// The real window system: EGL over X11 windows, Wayland surfaces and headless displays.
 #pragma once
 
 #include <EGL/egl.h>
@@ -14,14 +14,17 @@
 #include "context/egl/EglDisplay.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
+#include "context/wayland/WaylandWindows.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
 
 namespace kivo::detail {
 
 // X11 windows live on one EGL display per X connection (initialised once, and
-// terminated when the connection closes); offscreen windows share one headless
-// display and draw into a pbuffer of their size. Each window has at most one
-// surface, made when its pixel format is set.
+// terminated when the connection closes); Wayland surfaces on one EGL display
+// per wl_display (terminated with the connection's last window, unless another
+// user initialised it); offscreen windows share one headless display and draw
+// into a pbuffer of their size. Each window has at most one surface, made when
+// its pixel format is set.
 //
 // Every operation holds one lock for its whole run, so calls from several
 // threads never see the records half changed. Xlib calls on X11 windows, and
@@ -36,6 +39,7 @@ public:
     KIVO_WINDOW_SYSTEM_OPERATIONS
     KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS
     void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
+    bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // What the tests and reports look at.
     std::size_t LiveDeviceContexts() const;
@@ -43,6 +47,9 @@ public:
     std::size_t X11Records() const;
     std::size_t X11Connections() const;
     std::size_t Contexts() const;
+    std::size_t WaylandSurfaces() const;
+    std::size_t WaylandRecords() const;
+    std::size_t WaylandConnections() const;
     OffscreenPlatform UsedOffscreenPlatform() const;
     // The window record of a live device context, or null.
     const WindowRecord* RecordOf(std::intptr_t hdc) const;
@@ -94,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     DeviceContexts deviceContexts_;
     std::vector<X11Display> x11Displays_;
+    WaylandWindows wayland_; // Wayland surfaces, by connection (context/wayland/)
     std::vector<_XDisplay*> watchedConnections_; // close hook registered; kept by Shutdown
     std::vector<Context> contexts_;
     std::vector<WindowRecord*> offscreenWithSurface_;

@@ -5,3 +5,7 @@ kivo_sources(KIVO_SOURCES
   EglDisplay.cpp
   EglErrors.cpp
   EglWindowSystem.cpp)
+# Without the Wayland backend, Wayland handles are refused with the reason.
+if(NOT KIVO_HAS_WAYLAND)
+  kivo_sources(KIVO_SOURCES EglWithoutWayland.cpp)
+endif()

@@ -12,6 +12,13 @@
 #include <cstdio>
 #include <stdexcept>
 
+// A consumer that asks for a later standard keeps it: kivo states C++20 as a
+// minimum and forces no -std of its own.
+#if defined(KIVO_CONSUMER_STANDARD)
+static_assert(__cplusplus >= KIVO_CONSUMER_STANDARD,
+              "the consumer was compiled below the standard it asked for");
+#endif
+
 int main() {
     // Every entry point starts null, and MissingEntryPoint comes from the library.
     const kivo::MissingEntryPoint missing("GL::UseProgram", "glUseProgram");
