@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -61,13 +62,24 @@ std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
     return std::min(pos.size(), nor.size()) / 3;
 }
 
+// The number of vertices that indices of type I can name: 2^bits, or every
+// vertex when I is as wide as std::size_t (32-bit indices on 32-bit targets).
+template <class I>
+constexpr std::size_t IndexRange() {
+    if constexpr (sizeof(I) < sizeof(std::size_t)) {
+        return std::size_t{1} << (8 * sizeof(I));
+    } else {
+        return SIZE_MAX;
+    }
+}
+
 // Vertices k that can be loaded as four floats inside pos and nor (3k + 4 <=
 // both sizes); for 16-bit indices at most 65536, so the count less one fits
 // 16 bits.
 template <class I>
 std::size_t WideVertices(std::span<const float> pos, std::span<float> nor) {
     const std::size_t limit = std::min(pos.size(), nor.size());
-    constexpr std::size_t most = std::size_t{1} << (8 * sizeof(I));
+    constexpr std::size_t most = IndexRange<I>();
     return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, most) : 0;
 }
 

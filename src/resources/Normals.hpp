@@ -47,15 +47,16 @@ template <class I>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const OwnedVertices& owned);
 
-// Meshes of at least this many triangles are split over the worker threads.
-inline constexpr std::size_t kParallelTriangles = std::size_t{256} * 1024;
+// The parallel form splits a mesh only into parts of at least this many
+// triangles (below that, starting a thread costs more than it saves).
+inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
 
-// CreateNormal over the worker threads: true when it stored every normal,
-// false, with nothing stored, when the mesh is below kParallelTriangles, ind
-// has a ragged tail or an index past the vertices of pos (the one-thread loop
-// then gives the described stores and error), the pool has one thread or is
-// busy with another caller.
+// CreateNormal over up to `threads` threads started for the call: true when
+// it stored every normal, false, with nothing stored, when the mesh gives
+// fewer than two parts, ind has a ragged tail or an index past the vertices
+// of pos (the one-thread loop then gives the described stores and error).
 template <class I>
-bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor);
+bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                          std::size_t threads);
 
 } // namespace kivo::detail

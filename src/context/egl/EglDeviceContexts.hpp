@@ -13,9 +13,18 @@ struct WindowRecord;
 // generation, so a released handle stays invalid even after its slot is reused.
 // A device context is freed with its last reference. Slots are reused: getting and releasing device
 // contexts allocates only when more are live at once than ever before.
+//
+// A handle holds the slot's index plus one in its low bits and the generation
+// above them: 32 + 32 bits in a 64-bit handle, 16 + 15 bits in a 32-bit one
+// (positive, at most 65535 live at once; a slot's generation repeats after
+// 32768 reuses).
 class DeviceContexts {
 public:
-    // A new device context of `window` (never 0).
+    // How many device contexts can be live at once.
+    static constexpr std::size_t kMostLive =
+        sizeof(std::intptr_t) >= sizeof(std::uint64_t) ? 0xFFFFFFFFu : 0xFFFFu;
+
+    // A new device context of `window`; 0 when kMostLive are live already.
     std::intptr_t Acquire(WindowRecord* window);
     // Drops one reference to a live device context and frees it with the last one;
     // false for 0, an unknown or a released handle.

@@ -76,7 +76,7 @@ ProcAddress LookUpEgl(const char* name) {
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
-std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
+std::int32_t KIVO_APIENTRY SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     const EGLDisplay display = eglGetCurrentDisplay();
     if (display == EGL_NO_DISPLAY) {
         return 0;
@@ -370,7 +370,15 @@ const EglWindowSystem::Context* EglWindowSystem::FindContext(std::intptr_t hglrc
 std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
     const std::lock_guard lock(mutex_);
     WindowRecord* record = RecordFor(window);
-    return record != nullptr ? deviceContexts_.Acquire(record) : 0;
+    if (record == nullptr) {
+        return 0;
+    }
+    const std::intptr_t hdc = deviceContexts_.Acquire(record);
+    if (hdc == 0) {
+        ReportFailure("all " + std::to_string(DeviceContexts::kMostLive) +
+                      " device contexts are in use");
+    }
+    return hdc;
 }
 
 bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <vector>
+
 #include "context/egl/EglDeviceContexts.hpp"
 #include "context/egl/EglWindowSystem.hpp"
 #include "support/EglContextProbes.hpp"
@@ -61,6 +63,52 @@ TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     EXPECT_EQ(table.Find(a2), nullptr);
     EXPECT_EQ(table.Find(b1), &b);
     EXPECT_EQ(table.LiveCount(), 1u);
+}
+
+// A slot reused far more often than a 32-bit handle has generations for:
+// every new handle works, and the one released just before it, whose slot it
+// reuses, does not (a 32-bit handle that dropped its generation fails both).
+TEST(DeviceContextTable, ASlotReusedManyTimesKeepsTellingHandlesApart) {
+    DeviceContexts table;
+    WindowRecord a;
+    WindowRecord b;
+    const std::intptr_t other = table.Acquire(&b); // a second slot, held throughout
+    std::intptr_t previous = table.Acquire(&a);
+    ASSERT_TRUE(table.Release(previous));
+    int failures = 0;
+    for (int i = 0; i < 100000 && failures < 5; ++i) {
+        const std::intptr_t hdc = table.Acquire(&a);
+        const bool ok = hdc > 0 && hdc != previous && table.Find(hdc) == &a &&
+                        table.Find(previous) == nullptr && !table.Retain(previous) &&
+                        table.Release(hdc) && table.Find(hdc) == nullptr;
+        if (!ok) {
+            ADD_FAILURE() << "reuse " << i << ": handle " << hdc << " after " << previous;
+            ++failures;
+        }
+        previous = hdc;
+    }
+    EXPECT_EQ(table.Find(other), &b);
+    EXPECT_EQ(table.LiveCount(), 1u);
+}
+
+TEST(DeviceContextTable, AFullTableGivesNoHandleUntilOneIsReleased) {
+    if (DeviceContexts::kMostLive > (1u << 20)) {
+        GTEST_SKIP() << "64-bit handles name 2^32 - 1 device contexts: too many to make here";
+    }
+    DeviceContexts table;
+    WindowRecord a;
+    std::vector<std::intptr_t> live;
+    for (std::size_t i = 0; i < DeviceContexts::kMostLive; ++i) {
+        live.push_back(table.Acquire(&a));
+        ASSERT_GT(live.back(), 0);
+    }
+    EXPECT_EQ(table.Acquire(&a), 0);
+    ASSERT_TRUE(table.Release(live[1234]));
+    const std::intptr_t again = table.Acquire(&a);
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, live[1234]);
+    EXPECT_EQ(table.Find(live[1234]), nullptr);
+    EXPECT_EQ(table.Find(live.back()), &a);
 }
 
 class DeviceContexts100k : public kivo::testing::HeadlessTest {};
