@@ -19,12 +19,11 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
                      std::span<float> nor);
 void CreateNormalSse(std::span<const float> pos, std::span<const std::uint32_t> ind,
                      std::span<float> nor);
-// Eight triangles at a time; only where HasAvx2() (whether this processor has AVX2).
+// Eight triangles at a time; only where CpuHas(CpuFeature::Avx2) (common/CpuDispatch.hpp).
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint16_t> ind,
                       std::span<float> nor);
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint32_t> ind,
                       std::span<float> nor);
-bool HasAvx2();
 #endif
 
 // The fastest of the loops above for this processor, on one thread.

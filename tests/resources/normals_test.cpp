@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 #include "support/Environment.hpp"
@@ -55,7 +56,7 @@ std::vector<NamedLoop> Loops() {
     std::vector<NamedLoop> loops{{"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     return loops;
@@ -302,7 +303,7 @@ TEST(NormalLoops, ThirtyTwoBitLoopsMatchCalcNormalOnMeshesPast65536Vertices) {
         {"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     for (const auto& [name, run] : loops) {
