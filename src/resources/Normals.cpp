@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 
 #if defined(__SSE2__)
@@ -425,19 +426,24 @@ template <class I, class Sink>
     RaggedTail(pos, ind, nor);
 }
 
-bool HasAvx2() {
-    return __builtin_cpu_supports("avx2") != 0;
+// The AVX2 loop where the processor has it, else the SSE one (chosen once per
+// index type and vertex set).
+template <class I, class Sink>
+void ChosenLoop(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                const Sink& sink) {
+    using Loop =
+        void (*)(std::span<const float>, std::span<const I>, std::span<float>, const Sink&);
+    static const Loop loop =
+        detail::PickKernel<Loop>({{detail::CpuFeature::Avx2, &Avx2Loop<I, Sink>},
+                                  {detail::CpuFeature::Baseline, &SseLoop<I, Sink>}});
+    loop(pos, ind, nor, sink);
 }
 #endif
 
 template <class I>
 void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::span<float> nor) {
 #if defined(__SSE2__)
-    if (HasAvx2()) {
-        Avx2Loop(pos, ind, nor, AllVertices{});
-    } else {
-        SseLoop(pos, ind, nor, AllVertices{});
-    }
+    ChosenLoop(pos, ind, nor, AllVertices{});
 #else
     PortableLoop(pos, ind, nor, AllVertices{});
 #endif
@@ -447,11 +453,7 @@ template <class I>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const OwnedVertices& owned) {
 #if defined(__SSE2__)
-    if (HasAvx2()) {
-        Avx2Loop(pos, ind, nor, owned);
-    } else {
-        SseLoop(pos, ind, nor, owned);
-    }
+    ChosenLoop(pos, ind, nor, owned);
 #else
     PortableLoop(pos, ind, nor, owned);
 #endif

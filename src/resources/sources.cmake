@@ -6,7 +6,8 @@ kivo_sources(KIVO_SOURCES
   NormalsParallel.cpp
   PixelStore.cpp
   ReadPixels.cpp
+  ReadTexture.cpp
   ShaderBuildError.cpp
   ShaderProgram.cpp
   SmoothNormals.cpp
-  WorkerPool.cpp)
+  ThreadTeam.cpp)

@@ -19,7 +19,8 @@ constexpr std::uint64_t Bits(std::intptr_t hdc) {
     return static_cast<std::uint64_t>(static_cast<std::uintptr_t>(hdc));
 }
 constexpr std::intptr_t MakeHandle(std::uint32_t index, std::uint32_t generation) {
-    const std::uint64_t bits = (std::uint64_t{generation} << kIndexBits) | (std::uint64_t{index} + 1);
+    const std::uint64_t bits =
+        (std::uint64_t{generation} << kIndexBits) | (std::uint64_t{index} + 1);
     return static_cast<std::intptr_t>(static_cast<std::uintptr_t>(bits));
 }
 // 0 (no handle) gives an index past every slot.
@@ -32,7 +33,7 @@ constexpr std::uint32_t GenerationOf(std::intptr_t hdc) {
 
 } // namespace
 
-std::intptr_t DeviceContexts::Acquire(WindowRecord* window) {
+std::intptr_t DeviceContexts::Acquire(EglWindowRecord* window) {
     std::uint32_t index;
     if (free_.empty()) {
         if (slots_.size() >= kMostLive) {
@@ -73,7 +74,7 @@ bool DeviceContexts::Retain(std::intptr_t hdc) noexcept {
     return true;
 }
 
-WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
+EglWindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
     if (hdc == 0) {
         return nullptr;
     }
@@ -85,7 +86,7 @@ WindowRecord* DeviceContexts::Find(std::intptr_t hdc) const noexcept {
     return slot.generation == GenerationOf(hdc) ? slot.window : nullptr;
 }
 
-void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
+void DeviceContexts::ForgetWindow(const EglWindowRecord* window) noexcept {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         if (slots_[index].window == window && window != nullptr) {
             slots_[index].references = 1;
@@ -94,7 +95,7 @@ void DeviceContexts::ForgetWindow(const WindowRecord* window) noexcept {
     }
 }
 
-bool DeviceContexts::Holds(const WindowRecord* window) const noexcept {
+bool DeviceContexts::Holds(const EglWindowRecord* window) const noexcept {
     return window != nullptr && std::any_of(slots_.begin(), slots_.end(),
                                             [window](const Slot& s) { return s.window == window; });
 }

@@ -7,7 +7,7 @@
 
 namespace kivo::detail {
 
-struct WindowRecord;
+struct EglWindowRecord;
 
 // A table of live device contexts. A handle names a slot and the slot's
 // generation, so a released handle stays invalid even after its slot is reused.
@@ -25,25 +25,25 @@ public:
         sizeof(std::intptr_t) >= sizeof(std::uint64_t) ? 0xFFFFFFFFu : 0xFFFFu;
 
     // A new device context of `window`; 0 when kMostLive are live already.
-    std::intptr_t Acquire(WindowRecord* window);
+    std::intptr_t Acquire(EglWindowRecord* window);
     // Drops one reference to a live device context and frees it with the last one;
     // false for 0, an unknown or a released handle.
     bool Release(std::intptr_t hdc) noexcept;
     // One more reference to a live device context; false when it is not live.
     bool Retain(std::intptr_t hdc) noexcept;
     // The window of a live device context, or null.
-    WindowRecord* Find(std::intptr_t hdc) const noexcept;
+    EglWindowRecord* Find(std::intptr_t hdc) const noexcept;
     // Frees every device context of `window` (the window is going away).
-    void ForgetWindow(const WindowRecord* window) noexcept;
+    void ForgetWindow(const EglWindowRecord* window) noexcept;
     // True when `window` has a live device context.
-    bool Holds(const WindowRecord* window) const noexcept;
+    bool Holds(const EglWindowRecord* window) const noexcept;
     // Frees every device context.
     void Clear() noexcept;
     std::size_t LiveCount() const noexcept { return slots_.size() - free_.size(); }
 
 private:
     struct Slot {
-        WindowRecord* window = nullptr;
+        EglWindowRecord* window = nullptr;
         std::uint32_t generation = 0;
         std::uint32_t references = 0;
     };

@@ -13,15 +13,15 @@
 
 using kivo::GL;
 using kivo::detail::DeviceContexts;
+using kivo::detail::EglWindowRecord;
 using kivo::detail::EglWindowSystem;
-using kivo::detail::WindowRecord;
 
 namespace {
 
 TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t first = table.Acquire(&a);
     EXPECT_NE(first, 0);
     EXPECT_EQ(table.Find(first), &a);
@@ -38,7 +38,7 @@ TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
 
 TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
     DeviceContexts table;
-    WindowRecord a;
+    EglWindowRecord a;
     const std::intptr_t hdc = table.Acquire(&a);
     EXPECT_TRUE(table.Retain(hdc));
     EXPECT_TRUE(table.Release(hdc));
@@ -52,8 +52,8 @@ TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
 
 TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t a1 = table.Acquire(&a);
     const std::intptr_t b1 = table.Acquire(&b);
     const std::intptr_t a2 = table.Acquire(&a);
@@ -70,8 +70,8 @@ TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
 // reuses, does not (a 32-bit handle that dropped its generation fails both).
 TEST(DeviceContextTable, ASlotReusedManyTimesKeepsTellingHandlesApart) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t other = table.Acquire(&b); // a second slot, held throughout
     std::intptr_t previous = table.Acquire(&a);
     ASSERT_TRUE(table.Release(previous));
@@ -96,7 +96,7 @@ TEST(DeviceContextTable, AFullTableGivesNoHandleUntilOneIsReleased) {
         GTEST_SKIP() << "64-bit handles name 2^32 - 1 device contexts: too many to make here";
     }
     DeviceContexts table;
-    WindowRecord a;
+    EglWindowRecord a;
     std::vector<std::intptr_t> live;
     for (std::size_t i = 0; i < DeviceContexts::kMostLive; ++i) {
         live.push_back(table.Acquire(&a));
