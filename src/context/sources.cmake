@@ -4,7 +4,6 @@ kivo_sources(KIVO_SOURCES
   Binding.cpp
   ContextDescriptions.cpp
   CurrentFeatures.cpp
-  EntryPoints.cpp
   GetProcAddress.cpp
   LastError.cpp
   OffscreenWindow.cpp
