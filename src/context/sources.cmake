@@ -3,6 +3,7 @@
 kivo_sources(KIVO_SOURCES
   Binding.cpp
   ContextDescriptions.cpp
+  ContextRecords.cpp
   CurrentFeatures.cpp
   GetProcAddress.cpp
   LastError.cpp

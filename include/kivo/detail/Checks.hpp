@@ -84,10 +84,10 @@ template <class Address = std::intptr_t>
     return static_cast<Address>(value);
 }
 
-// True while the entry points were last filled (GL::GetProcAddress) for a
-// core-profile context, which has none of the commands that OpenGL 3.1 removed.
-// Part of the entry-point table's state; written only when it changes.
-extern bool gCoreProfileTable;
+// True while the context whose table this thread's calls go through is a
+// core-profile one, which has none of the commands that OpenGL 3.1 removed.
+// Each thread's own, like the table (set with it, and by GL::GetProcAddress).
+extern constinit thread_local bool gCoreProfileTable;
 
 // Throws kivo::MissingEntryPoint for GL::`operation`, which needs `function`.
 [[noreturn, gnu::cold]] void ThrowRemovedCommand(const char* operation, const char* function);
