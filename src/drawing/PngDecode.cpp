@@ -212,15 +212,18 @@ public:
         : all_(all), zeros_(1 + widest + kFilterPadding) {}
 
     void StartPass(std::size_t) noexcept { prior_ = zeros_.data(); }
+    // The row's Adler-32 is summed here, while it is in the cache for unfiltering.
     std::uint8_t* Next(std::size_t length, std::string&) noexcept {
         std::uint8_t* row = all_ + at_;
         at_ += 1 + length;
         last_ = row;
+        adler_ = Adler32(adler_, row, 1 + length);
         return row;
     }
     const std::uint8_t* Prior() const noexcept { return prior_; }
     void Done() noexcept { prior_ = last_; }
     std::string Finish() { return {}; }
+    std::uint32_t Adler() const noexcept { return adler_; }
 
 private:
     std::uint8_t* all_;
@@ -228,6 +231,7 @@ private:
     std::size_t at_ = 0;
     const std::uint8_t* prior_ = nullptr;
     const std::uint8_t* last_ = nullptr;
+    std::uint32_t adler_ = 1;
 };
 
 // Unfilters every row of every pass from `rows` and writes its pixels into
@@ -318,18 +322,18 @@ bool DecodeWhole(const PngLayout& layout, const BitmapLimits& limits, const PngP
     if (!InflateWhole(stream.subspan(2), all.get(), size, consumed)) {
         return false;
     }
+    const auto widest = static_cast<std::size_t>(RowBytes(h.width, h.BitsPerPixel()));
+    WholeRows rows(all.get(), widest);
+    DecodeRows(h, rule, data, rows, operation, source);
+    // A checksum that does not match sends the image down the streaming path,
+    // which writes every row again and says so.
     const std::span<const std::uint8_t> trailer = stream.subspan(2 + consumed);
     if (trailer.size() >= 4) {
         const std::uint32_t stored = (std::uint32_t{trailer[0]} << 24) |
                                      (std::uint32_t{trailer[1]} << 16) |
                                      (std::uint32_t{trailer[2]} << 8) | trailer[3];
-        if (stored != Adler32(1, all.get(), size)) {
-            return false;
-        }
+        return stored == rows.Adler();
     }
-    const auto widest = static_cast<std::size_t>(RowBytes(h.width, h.BitsPerPixel()));
-    WholeRows rows(all.get(), widest);
-    DecodeRows(h, rule, data, rows, operation, source);
     return true;
 }
 
