@@ -8,6 +8,8 @@
 #   make test-corpus decode the system's PNG files (icons, documentation) and compare with Pillow
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
+#   make test-windows32  the same for 32-bit Windows (build-windows32/, 32-bit Wine)
+#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/) and run the whole suite
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -32,7 +34,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -g
 
 .PHONY: all deps build test test-corpus demo bench header-cost test-asan test-tsan test-bits \
-	test-windows fuzz lint format install package docs abi-check abi-record clean
+	test-windows test-windows32 test-m32 fuzz lint format install package docs abi-check abi-record clean
 
 all: build
 
@@ -94,6 +96,21 @@ test-windows:
 	cmake --build build-windows -j $(JOBS)
 	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows
 
+# A crash under Wine fails at once (no winedbg), as in test-windows.
+test-windows32:
+	@sh scripts/install-deps.sh windows32
+	cmake -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-windows32 -j $(JOBS)
+	@JOBS=$(JOBS) sh scripts/run-windows-tests.sh build-windows32 win32
+
+test-m32:
+	@sh scripts/install-deps.sh m32 test
+	cmake -S . -B build-m32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-i686.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-m32 -j $(JOBS)
+	@sh scripts/run-tests.sh build-m32
+
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 BITS_FLAGS := -O3 -march=native -ffp-contract=fast
 
@@ -149,4 +166,4 @@ docs:
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs \
-	    build-windows out
+	    build-windows build-windows32 build-m32 out

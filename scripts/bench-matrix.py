@@ -6,7 +6,8 @@ them into FILE between the markers <!-- bench-matrix:begin --> and
 
 Usage: scripts/bench-matrix.py BUILD_DIR [--page docs/benchmarks.md] [--repetitions N]
 Every figure is the median of the repetitions (run in random interleaved
-order, so that a change of machine load hits KIVO and its peers alike)."""
+order, so that a change of machine load hits KIVO and its peers alike); the
+spread columns are the slowest repetition over the fastest."""
 
 import argparse
 import datetime
@@ -23,18 +24,22 @@ SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def run(program, repetitions, extra):
+    """{name: (median ns, benchmark record, spread)} where spread is the slowest
+    repetition's time over the fastest's."""
     out = subprocess.run(
         [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-         "--benchmark_report_aggregates_only=true",
          "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.1"] + extra,
         check=True, stdout=subprocess.PIPE, text=True).stdout
-    medians = {}
+    medians, times = {}, {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
         name = re.sub(r"(/real_time|/iterations:\d+)+$", "", b["run_name"])
-        medians[name] = (b["real_time"] * SCALE[b["time_unit"]], b)
-    return medians
+        value = b["real_time"] * SCALE[b["time_unit"]]
+        if b.get("run_type") == "iteration":
+            times.setdefault(name, []).append(value)
+        elif b.get("aggregate_name") == "median":
+            medians[name] = (value, b)
+    return {name: (v, b, max(times.get(name, [v])) / min(times.get(name, [v])))
+            for name, (v, b) in medians.items()}
 
 
 def machine():
@@ -71,9 +76,13 @@ def matrix_table(release, native):
         v = results.get(f"{op}/{lib}")
         return v[0] if v else None
 
-    lines = ["| operation | KIVO | GLM | GLM-SIMD | Eigen | cglm | KIVO / best | "
-             "KIVO native | best peer native | KIVO / best native |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    def spread(results, op):
+        v = results.get(f"{op}/KIVO")
+        return f"{v[2]:.2f}" if v else "—"
+
+    lines = ["| operation | KIVO | GLM | GLM-SIMD | Eigen | cglm | KIVO / best | KIVO spread | "
+             "KIVO native | best peer native | KIVO / best native | KIVO native spread |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for op in OPERATIONS:
         k = get(release, op, "KIVO")
         peers = [get(release, op, p) for p in PEERS]
@@ -82,7 +91,8 @@ def matrix_table(release, native):
         native_peers = [(get(native, op, p), p) for p in PEERS if get(native, op, p) is not None]
         bn, bname = min(native_peers)
         lines.append(f"| {op} | {ns(k)} | " + " | ".join(ns(p) for p in peers) +
-                     f" | {k / best:.2f} | {ns(kn)} | {ns(bn)} ({bname}) | {kn / bn:.2f} |")
+                     f" | {k / best:.2f} | {spread(release, op)} | {ns(kn)} | {ns(bn)} ({bname}) | "
+                     f"{kn / bn:.2f} | {spread(native, op)} |")
     hand = [(n, v[0]) for n, v in release.items() if n.startswith("Multiply/hand")]
     hand_native = [(n, v[0]) for n, v in native.items() if n.startswith("Multiply/hand")]
     notes = []
@@ -96,29 +106,33 @@ def matrix_table(release, native):
 
 
 def normals_table(release):
-    lines = ["| mesh | triangles | index | threads | KIVO ns/triangle | one thread | plain loop "
-             "| KIVO vs plain | threads vs one | memcpy of pos + ind (not normals) |",
-             "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|"]
-    smooth = ["| mesh | triangles | CreateSmoothNormal ns/triangle | plain loop | speed-up |",
-              "|---|---:|---:|---:|---:|"]
+    lines = ["| mesh | triangles | index | KIVO ns/triangle (one thread) | 2 threads | 8 threads "
+             "| plain loop | one thread vs plain | 2 threads vs one | 8 threads vs one "
+             "| spread one / 8 threads | memcpy of pos + ind (not normals) |",
+             "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    smooth = ["| mesh | triangles | CreateSmoothNormal ns/triangle (one thread) | 8 threads "
+              "| plain loop | one thread vs plain | 8 threads vs one | spread one / 8 threads |",
+              "|---|---:|---:|---:|---:|---:|---:|---:|"]
     for order in ("grid", "shuffled"):
         for size in ("1k", "64k", "1M", "16M"):
             base = f"Normals/{order}/{size}/"
             if base + "KIVO" not in release:
                 continue
-            k, bench = release[base + "KIVO"]
-            tri = bench["triangles"]
+            tri = release[base + "KIVO"][1]["triangles"]
             per = lambda name: release[base + name][0] / tri
-            threads = int(bench["threads"])
+            spread = lambda name: release[base + name][2]
             index = "16-bit" if size in ("1k", "64k") else "32-bit"
+            one, two, eight = per("KIVO"), per("KIVO 2 threads"), per("KIVO 8 threads")
             lines.append(
-                f"| {order} {size} | {tri:,.0f} | {index} | {threads} | {k / tri:.2f} | "
-                f"{per('KIVO one thread'):.2f} | {per('plain loop'):.2f} | "
-                f"{per('plain loop') / (k / tri):.2f}x | "
-                f"{per('KIVO one thread') / (k / tri):.2f}x | {per('memcpy'):.2f} |")
-            smooth.append(f"| {order} {size} | {tri:,.0f} | {per('smooth KIVO'):.2f} | "
+                f"| {order} {size} | {tri:,.0f} | {index} | {one:.2f} | {two:.2f} | {eight:.2f} | "
+                f"{per('plain loop'):.2f} | {per('plain loop') / one:.2f}x | {one / two:.2f}x | "
+                f"{one / eight:.2f}x | {spread('KIVO'):.2f} / {spread('KIVO 8 threads'):.2f} | "
+                f"{per('memcpy'):.2f} |")
+            s1, s8 = per("smooth KIVO"), per("smooth KIVO 8 threads")
+            smooth.append(f"| {order} {size} | {tri:,.0f} | {s1:.2f} | {s8:.2f} | "
                           f"{per('smooth plain loop'):.2f} | "
-                          f"{per('smooth plain loop') / per('smooth KIVO'):.2f}x |")
+                          f"{per('smooth plain loop') / s1:.2f}x | {s1 / s8:.2f}x | "
+                          f"{spread('smooth KIVO'):.2f} / {spread('smooth KIVO 8 threads'):.2f} |")
     return lines, smooth
 
 
@@ -138,8 +152,10 @@ def main():
          "Matrix operations, median ns per call over 256 varied inputs cycled through "
          "(release flags; \"native\": the same benchmark built with -march=native; "
          "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] + notes +
-        ["", "CreateNormal, median ns per triangle (threads: the worker pool, from "
-         "262,144 triangles on):", ""] + normals +
+        ["", "CreateNormal, median ns per triangle: as described (one thread), and "
+         "with kivo::Threads{2} and {8} (threads started and joined by each call; a part "
+         "takes at least 32,768 triangles, so the small meshes stay on one thread):", ""] +
+        normals +
         ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
     print(text)
     if args.page:

@@ -175,7 +175,7 @@ class Command:
         return ", ".join(f"{t} {n}" for t, n in self.params)
 
     def pointer_type(self):
-        return f"{self.result} (*)({', '.join(t for t, _ in self.params)})"
+        return f"{self.result} (KIVO_APIENTRY*)({', '.join(t for t, _ in self.params)})"
 
 
 def read_registry(path):
@@ -406,7 +406,7 @@ def linked_functions(notice, commands):
     out.append("namespace kivo::detail::gl11 {\nextern \"C\" {\n")
     for c in commands:
         if 0 < c.compat <= 11:
-            out.append(f"{c.result} {c.name}({c.param_list()});\n")
+            out.append(f"{c.result} KIVO_APIENTRY {c.name}({c.param_list()});\n")
     out.append("}\n} // namespace kivo::detail::gl11\n")
     return "".join(out)
 

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that a build step needs and that are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, test, sanitize, bench, lint, docs, corpus, package, windows)
+# Usage: scripts/install-deps.sh GROUP...
+#   (groups: build, test, sanitize, bench, lint, docs, corpus, package, windows, windows32, m32)
+# Packages named PKG:i386 are 32-bit x86 ones: the i386 architecture is added
+# to dpkg first when it is not there yet.
 # As root it runs apt-get directly, otherwise through sudo; when neither is
 # possible it names the missing packages and fails.
 set -eu
@@ -29,6 +32,12 @@ packages_for() {
     # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
     # (libGL for WGL, on Mesa), and Xvfb for the display.
     windows) echo "cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
+    # The 32-bit Windows build under 32-bit Wine: the i686 compilers, the 32-bit
+    # Wine loader and the 32-bit X and GL libraries its display driver loads.
+    windows32) echo "cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev googletest wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxcomposite1:i386 libxinerama1:i386 libxxf86vm1:i386 xvfb xauth" ;;
+    # The 32-bit Linux build (-m32): the multilib compilers, the i386 development
+    # packages of every library kivo uses, and Mesa's i386 drivers to run on.
+    m32) echo "cmake make g++ g++-multilib gcc-multilib pkg-config khronos-api python3 googletest libgl-dev:i386 libgl1-mesa-dri:i386 libegl-mesa0:i386 $(library_packages | sed 's/\([^ ]\+\)/\1:i386/g') xvfb xauth" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }
@@ -59,6 +68,14 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+case "$missing" in
+*:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "Adding the i386 architecture to dpkg"
+        $run dpkg --add-architecture i386
+    fi
+    ;;
+esac
 # A fresh machine has no package lists yet; refresh them once before installing.
 # Another install that holds the package lock (a second make target) is waited for.
 $run apt-get -o DPkg::Lock::Timeout=600 update -qq

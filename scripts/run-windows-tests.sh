@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs every CTest test of a cross-built Windows build directory under Wine.
-# Usage: scripts/run-windows-tests.sh BUILD_DIR
+# Usage: scripts/run-windows-tests.sh BUILD_DIR [win64|win32]
+#   win64 (the default) runs 64-bit programs under wine64, win32 runs 32-bit
+#   ones under the 32-bit loader (Debian: wine32:i386) in a 32-bit prefix.
 #
 # What it sets up, once for the whole run:
 #   - a private Xvfb server (Wine's windows and its OpenGL need an X display);
@@ -9,22 +11,35 @@
 #     start one and wait for it to linger out (2.6 s per test otherwise);
 #   - Wine's background services, booted once with their output on /dev/null:
 #     started from a test, they would inherit CTest's output pipes and keep
-#     CTest waiting after the test has ended.
+#     CTest waiting after the test has ended;
+#   - no debugger: a program that crashes ends at once with a failure, where
+#     Wine would start winedbg on it and the test would hang until its timeout.
 set -eu
 build=${1:-build-windows}
 build=$(cd "$build" && pwd)
+arch=${2:-win64}
 jobs=${JOBS:-$(nproc)}
 
-loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+case "$arch" in
+win64)
+    loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    package=wine64
+    ;;
+win32)
+    loader=/usr/lib/wine/wine
+    package=wine32:i386
+    ;;
+*) echo "run-windows-tests.sh: unknown architecture '$arch' (win64 or win32)" >&2; exit 2 ;;
+esac
 server=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
-[ -x "$loader" ] || { echo "run-windows-tests.sh: no Wine loader (Debian: wine64)" >&2; exit 1; }
+[ -x "$loader" ] || { echo "run-windows-tests.sh: no Wine loader (Debian: $package)" >&2; exit 1; }
 
 export WINEPREFIX="$build/wine-prefix"
-export WINEARCH=win64
+export WINEARCH="$arch"
 export WINESERVER="$server"
 export WINEDEBUG=-all
-# No Mono or Gecko install prompts: the tests need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install prompts: the tests need neither. No winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset WAYLAND_DISPLAY
 
 displayfile=$(mktemp)

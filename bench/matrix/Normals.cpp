@@ -15,7 +15,6 @@
 
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
-#include "resources/WorkerPool.hpp"
 
 using kivo::KIVO;
 
@@ -76,32 +75,17 @@ void Counters(benchmark::State& state, std::size_t triangles, std::size_t thread
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-std::size_t ThreadsFor(std::size_t triangles) {
-    return triangles >= kivo::detail::kParallelTriangles ? kivo::detail::WorkerPool::Shared().Size()
-                                                         : 1;
-}
-
-template <class I>
+// CreateNormal as described (one thread), or its form with Threads{threads}.
+template <class I, unsigned threads>
 void Library(benchmark::State& state, std::size_t side, bool shuffled) {
     const Mesh<I>& m = TheMesh<I>(side, shuffled);
     for (auto _ : state) {
-        std::vector<float> nor = KIVO::CreateNormal(m.pos, m.ind);
+        std::vector<float> nor = threads == 1
+                                     ? KIVO::CreateNormal(m.pos, m.ind)
+                                     : KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{threads});
         benchmark::DoNotOptimize(nor.data());
     }
-    Counters(state, m.Triangles(), ThreadsFor(m.Triangles()));
-}
-
-// The same loop on the calling thread alone.
-template <class I>
-void OneThread(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    for (auto _ : state) {
-        std::vector<float> nor(m.pos.size());
-        kivo::detail::CreateNormalInto(std::span<const float>(m.pos), std::span<const I>(m.ind),
-                                       std::span<float>(nor));
-        benchmark::DoNotOptimize(nor.data());
-    }
-    Counters(state, m.Triangles(), 1);
+    Counters(state, m.Triangles(), threads);
 }
 
 // One unchecked pass over the triangles of m, in index order: for each, the
@@ -153,14 +137,16 @@ void Memcpy(benchmark::State& state, std::size_t side, bool shuffled) {
     Counters(state, m.Triangles(), 1);
 }
 
-template <class I>
+template <class I, unsigned threads>
 void Smooth(benchmark::State& state, std::size_t side, bool shuffled) {
     const Mesh<I>& m = TheMesh<I>(side, shuffled);
     for (auto _ : state) {
-        std::vector<float> nor = KIVO::CreateSmoothNormal(m.pos, m.ind);
+        std::vector<float> nor =
+            threads == 1 ? KIVO::CreateSmoothNormal(m.pos, m.ind)
+                         : KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{threads});
         benchmark::DoNotOptimize(nor.data());
     }
-    Counters(state, m.Triangles(), 1);
+    Counters(state, m.Triangles(), threads);
 }
 
 // The plain smooth loop: area-weighted sums, then a normalisation, unchecked.
@@ -208,18 +194,22 @@ const int kRegistered = [] {
             };
             // 16-bit indices where the grid fits them, 32-bit beyond.
             if (side * side <= 65536) {
-                add("KIVO", &Library<std::uint16_t>);
-                add("KIVO one thread", &OneThread<std::uint16_t>);
+                add("KIVO", &Library<std::uint16_t, 1>);
+                add("KIVO 2 threads", &Library<std::uint16_t, 2>);
+                add("KIVO 8 threads", &Library<std::uint16_t, 8>);
                 add("plain loop", &PlainLoop<std::uint16_t>);
                 add("memcpy", &Memcpy<std::uint16_t>);
-                add("smooth KIVO", &Smooth<std::uint16_t>);
+                add("smooth KIVO", &Smooth<std::uint16_t, 1>);
+                add("smooth KIVO 8 threads", &Smooth<std::uint16_t, 8>);
                 add("smooth plain loop", &PlainSmooth<std::uint16_t>);
             } else {
-                add("KIVO", &Library<std::uint32_t>);
-                add("KIVO one thread", &OneThread<std::uint32_t>);
+                add("KIVO", &Library<std::uint32_t, 1>);
+                add("KIVO 2 threads", &Library<std::uint32_t, 2>);
+                add("KIVO 8 threads", &Library<std::uint32_t, 8>);
                 add("plain loop", &PlainLoop<std::uint32_t>);
                 add("memcpy", &Memcpy<std::uint32_t>);
-                add("smooth KIVO", &Smooth<std::uint32_t>);
+                add("smooth KIVO", &Smooth<std::uint32_t, 1>);
+                add("smooth KIVO 8 threads", &Smooth<std::uint32_t, 8>);
                 add("smooth plain loop", &PlainSmooth<std::uint32_t>);
             }
         }

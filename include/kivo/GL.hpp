@@ -899,21 +899,25 @@ public:
                                               usage);
     }
     // Storage of `size` bytes, copied from `data` (undefined content when null).
+    // Sizes and offsets go to OpenGL as pointer-sized values: where pointers
+    // are 32 bits wide, one outside that range is std::length_error, not cut.
     static void BufferData(std::uint32_t target, std::int64_t size, const void* data,
                            std::uint32_t usage) {
-        detail::Entry(glBufferData, __func__)(target, static_cast<std::intptr_t>(size), data,
-                                              usage);
+        const auto bytes = detail::AddressSized("GL::BufferData", "size", size);
+        detail::Entry(glBufferData, __func__)(target, bytes, data, usage);
     }
     // Writes the array's bytes at byte `offset`.
     static void BufferSubData(std::uint32_t target, std::int64_t offset,
                               const ElementArray auto& data) {
-        detail::Entry(glBufferSubData, __func__)(target, static_cast<std::intptr_t>(offset),
-                                                 detail::ByteSize(data), detail::Address(data));
+        const auto at = detail::AddressSized("GL::BufferSubData", "offset", offset);
+        detail::Entry(glBufferSubData, __func__)(target, at, detail::ByteSize(data),
+                                                 detail::Address(data));
     }
     static void BufferSubData(std::uint32_t target, std::int64_t offset, std::int64_t size,
                               const void* data) {
-        detail::Entry(glBufferSubData, __func__)(target, static_cast<std::intptr_t>(offset),
-                                                 static_cast<std::intptr_t>(size), data);
+        const auto at = detail::AddressSized("GL::BufferSubData", "offset", offset);
+        const auto bytes = detail::AddressSized("GL::BufferSubData", "size", size);
+        detail::Entry(glBufferSubData, __func__)(target, at, bytes, data);
     }
 
     // Vertex array objects.
@@ -1149,9 +1153,6 @@ private:
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return reinterpret_cast<const void*>(static_cast<std::intptr_t>(offset));
     }
-
-    static_assert(sizeof(std::intptr_t) >= sizeof(std::int64_t),
-                  "buffer sizes and offsets go to OpenGL at full 64-bit width");
 
     // The library's own state: the device context in use and the rendering
     // context, each thread's own.

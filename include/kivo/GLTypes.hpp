@@ -1,6 +1,7 @@
 // The types OpenGL commands take, in our own spelling: the C names (GLuint,
 // GLenum, GLsizeiptr, ...) as aliases of the fixed-width types the operations
-// of GL are declared with, and the callback types.
+// of GL are declared with, the callback types, and the calling convention of
+// every OpenGL function.
 #pragma once
 
 #include "kivo/detail/Standard.hpp"
@@ -8,6 +9,17 @@
 #include <cstdint>
 
 #include "kivo/detail/Visibility.hpp"
+
+// The calling convention of OpenGL functions, of pointers to them and of the
+// callbacks OpenGL calls: __stdcall on 32-bit Windows (opengl32 exports
+// _glClear@4), the platform's C convention everywhere else. A program that
+// hands OpenGL a debug callback declares it with this macro:
+//   void KIVO_APIENTRY OnMessage(std::uint32_t source, ...);
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#define KIVO_APIENTRY __stdcall
+#else
+#define KIVO_APIENTRY
+#endif
 
 KIVO_DETAIL_EXPORT_BEGIN
 
@@ -44,13 +56,13 @@ using GLsync = void*;
 
 // The callback types of the debug-output commands (GLDEBUGPROC, GLDEBUGPROCAMD)
 // and of glGetVkProcAddrNV (GLVULKANPROCNV), in our own types.
-using DebugProc = void (*)(std::uint32_t source, std::uint32_t type, std::uint32_t id,
-                           std::uint32_t severity, std::int32_t length, const char* message,
-                           const void* userParam);
-using DebugProcAMD = void (*)(std::uint32_t id, std::uint32_t category, std::uint32_t severity,
-                              std::int32_t length, const char* message, void* userParam);
-using VulkanProcNV = void (*)();
-using GLDEBUGPROC = DebugProc;
+using DebugProc = void(KIVO_APIENTRY*)(std::uint32_t source, std::uint32_t type, std::uint32_t id,
+                                       std::uint32_t severity, std::int32_t length,
+                                       const char* message, const void* userParam);
+using DebugProcAMD = void(KIVO_APIENTRY*)(std::uint32_t id, std::uint32_t category,
+                                          std::uint32_t severity, std::int32_t length,
+                                          const char* message, void* userParam);
+using VulkanProcNV = void(KIVO_APIENTRY*)();
 
 } // namespace kivo
 KIVO_DETAIL_EXPORT_END

@@ -17,6 +17,7 @@
 #include "kivo/GL.hpp"
 #include "kivo/Numerics.hpp"
 #include "kivo/ShaderBuildError.hpp"
+#include "kivo/Threads.hpp"
 #include "kivo/detail/Visibility.hpp"
 
 KIVO_DETAIL_EXPORT_BEGIN
@@ -139,17 +140,21 @@ public:
     // A new array of pos.size() floats, all 0, with CalcNormal applied for
     // idx = 0, 3, 6, ... below ind.size(): a shared vertex keeps the normal of
     // the last triangle that uses it; unused vertices and a ragged tail stay 0.
-    // One pass over `ind`. From 262,144 triangles on, the work is split over
-    // the library's worker threads with the same result: a pool started on the
-    // first such call and kept until exit, of KIVO_THREADS threads (1 to 64,
-    // read once; 1 keeps every call on the calling thread) or else as many as
-    // the processor has, at most 8, the caller among them. Such a call also
-    // allocates one byte per vertex; a call that finds the pool busy with
-    // another thread runs on its own thread.
+    // One pass over `ind` on the calling thread; allocates only the result.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind);
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint32_t> ind);
+
+    // The same array, bit for bit (and the same stores and error for a bad
+    // index), computed by up to threads.count threads that the call starts and
+    // joins (Threads{0}: one per hardware thread), the calling thread among
+    // them, each taking at least 32,768 triangles: a smaller mesh stays on the
+    // calling thread. Allocates the result and one bit per vertex per thread.
+    static std::vector<float> CreateNormal(std::span<const float> pos,
+                                           std::span<const std::uint16_t> ind, Threads threads);
+    static std::vector<float> CreateNormal(std::span<const float> pos,
+                                           std::span<const std::uint32_t> ind, Threads threads);
 
     // Smooth normals: at each vertex the sum of the face normals of the
     // triangles that use it, each weighted by the triangle's area (the cross
@@ -162,6 +167,18 @@ public:
                                                  std::span<const std::uint16_t> ind);
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint32_t> ind);
+
+    // The same array, bit for bit (each vertex sums its faces in index order),
+    // and the same error, over up to threads.count threads started and joined
+    // by the call (Threads{0}: one per hardware thread), each with a range of
+    // vertices and at least 32,768 triangles: every thread reads the whole of
+    // `ind` and adds the faces that touch its vertices.
+    static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
+                                                 std::span<const std::uint16_t> ind,
+                                                 Threads threads);
+    static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
+                                                 std::span<const std::uint32_t> ind,
+                                                 Threads threads);
 
     // ---- Shader program builder ---------------------------------------------
     // These call the shader and program operations of GL, so they need the

@@ -28,7 +28,7 @@ std::intptr_t MakeCurrentThrough(std::intptr_t& held, std::intptr_t hdc, std::in
     return current ? held : 0;
 }
 
-using SwapIntervalProc = std::int32_t (*)(std::int32_t interval);
+using SwapIntervalProc = std::int32_t(KIVO_APIENTRY*)(std::int32_t interval);
 
 } // namespace
 

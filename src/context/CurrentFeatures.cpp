@@ -25,9 +25,9 @@ thread_local FeaturesCache featuresCache;
 } // namespace
 
 ContextFeatures ReadCurrentFeatures(FunctionLookup lookUp) {
-    using GetString = const char* (*)(std::uint32_t name);
-    using GetStringi = const char* (*)(std::uint32_t name, std::uint32_t index);
-    using GetIntegerv = void (*)(std::uint32_t pname, std::int32_t * data);
+    using GetString = const char*(KIVO_APIENTRY*)(std::uint32_t name);
+    using GetStringi = const char*(KIVO_APIENTRY*)(std::uint32_t name, std::uint32_t index);
+    using GetIntegerv = void(KIVO_APIENTRY*)(std::uint32_t pname, std::int32_t * data);
     ContextFeatures features;
     const auto getString = reinterpret_cast<GetString>(lookUp("glGetString"));
     const auto getStringi = reinterpret_cast<GetStringi>(lookUp("glGetStringi"));

@@ -11,16 +11,14 @@ OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("kivo::OffscreenWindow(): width and height must be positive");
     }
-    record_ = new detail::WindowRecord();
-    record_->width = width;
-    record_->height = height;
+    record_ = detail::NewOffscreenRecord(width, height);
     record_->window.offscreen_ = record_;
 }
 
 OffscreenWindow::~OffscreenWindow() {
     if (record_ != nullptr) {
         detail::CurrentWindowSystem().ForgetWindow(record_->window, false);
-        delete record_;
+        detail::DeleteOffscreenRecord(record_);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "common/CpuDispatch.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define KIVO_HAVE_SSSE3_PATH 1
@@ -130,14 +132,13 @@ void ExpandRowPortable(const std::uint8_t* s, std::uint8_t* d, std::int32_t widt
     ExpandRowScalar(s, d, 0, width);
 }
 
-// The fastest row expansion this processor runs, chosen once.
+// The fastest row expansion this processor runs.
 ExpandRowFn ChooseExpandRow() noexcept {
+    return PickKernel<ExpandRowFn>({
 #ifdef KIVO_HAVE_SSSE3_PATH
-    if (__builtin_cpu_supports("ssse3")) {
-        return ExpandRowSsse3;
-    }
+        {CpuFeature::Ssse3, ExpandRowSsse3},
 #endif
-    return ExpandRowPortable;
+        {CpuFeature::Baseline, ExpandRowPortable}});
 }
 
 } // namespace

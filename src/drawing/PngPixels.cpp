@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/CpuDispatch.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define KIVO_HAVE_SSSE3_PATH 1
@@ -91,35 +93,24 @@ __attribute__((target("ssse3"))) void RgbaToBgraSsse3(const std::uint8_t* src, s
 
 using SwapFn = void (*)(const std::uint8_t*, std::uint32_t, std::uint8_t*) noexcept;
 
+// The SSSE3 forms where the processor has them, else the portable ones (each
+// chosen once).
+void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
+    static const SwapFn chosen = PickKernel<SwapFn>({
 #ifdef KIVO_HAVE_SSSE3_PATH
-bool HaveSsse3() noexcept {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-}
-constexpr SwapFn kRgbToBgrFast = RgbToBgrSsse3;
-constexpr SwapFn kRgbaToBgraFast = RgbaToBgraSsse3;
-#else
-bool HaveSsse3() noexcept {
-    return false;
-}
-constexpr SwapFn kRgbToBgrFast = RgbToBgrPortable;
-constexpr SwapFn kRgbaToBgraFast = RgbaToBgraPortable;
+        {CpuFeature::Ssse3, RgbToBgrSsse3},
 #endif
-
-// The SSSE3 form where the processor has it, else the portable one (chosen
-// once per form).
-template <SwapFn Fast, SwapFn Portable>
-void Chosen(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-    static const SwapFn chosen = HaveSsse3() ? Fast : Portable;
+        {CpuFeature::Baseline, RgbToBgrPortable}});
     chosen(src, count, dst);
 }
 
-void RgbToBgr(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-    Chosen<kRgbToBgrFast, RgbToBgrPortable>(src, count, dst);
-}
-
 void RgbaToBgra(const std::uint8_t* src, std::uint32_t count, std::uint8_t* dst) noexcept {
-    Chosen<kRgbaToBgraFast, RgbaToBgraPortable>(src, count, dst);
+    static const SwapFn chosen = PickKernel<SwapFn>({
+#ifdef KIVO_HAVE_SSSE3_PATH
+        {CpuFeature::Ssse3, RgbaToBgraSsse3},
+#endif
+        {CpuFeature::Baseline, RgbaToBgraPortable}});
+    chosen(src, count, dst);
 }
 
 } // namespace

@@ -49,6 +49,12 @@ void ThrowTooLarge(const char* operation) {
                             "(): the data needed does not fit in an address-sized count");
 }
 
+void ThrowNotAddressSized(const char* operation, const char* what, std::int64_t value, int bits) {
+    throw std::length_error(std::string(operation) + "(): " + what + " " + std::to_string(value) +
+                            " does not fit in " + std::to_string(bits) +
+                            " bits, the width of addresses on this target");
+}
+
 void ThrowNegative(const char* operation, const char* what, std::int64_t value) {
     throw std::invalid_argument(std::string(operation) + "(): " + what + " is negative (" +
                                 std::to_string(value) + ")");

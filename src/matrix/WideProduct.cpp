@@ -1,8 +1,10 @@
-// The matrix product chosen once, when the library loads, for callers built
-// for plain x86-64: an ELF indirect function whose resolver asks the
-// processor what it has. The wide kernels are built in files of their own
-// with -mavx512f and -mavx (ProductAvx512.cpp, ProductAvx.cpp); all three
-// give the same bits.
+// The matrix product chosen at run time for callers built for plain x86-64
+// (ELF targets): the widest kernel this processor runs, picked on the first
+// product. The wide kernels are built in files of their own with -mavx512f
+// and -mavx (ProductAvx512.cpp, ProductAvx.cpp); all three give the same bits.
+#include <atomic>
+
+#include "common/CpuDispatch.hpp"
 #include "kivo/Numerics.hpp"
 #include "matrix/WideKernels.hpp"
 
@@ -17,21 +19,27 @@ void ProductBaseline(const float* a, const float* b, float* out) {
 
 using Kernel = void (*)(const float*, const float*, float*);
 
-extern "C" Kernel kivo_resolve_product() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) {
-        return &ProductAvx512;
-    }
-    if (__builtin_cpu_supports("avx")) {
-        return &ProductAvx;
-    }
-    return &ProductBaseline;
+void ProductFirst(const float* a, const float* b, float* out);
+
+// The kernel every product calls: first ProductFirst, which puts the chosen
+// kernel here, so each later product is one load and an indirect jump (the
+// pointer is constant-initialised, so a product made by another library's
+// static initialiser finds it too).
+constinit std::atomic<Kernel> product{&ProductFirst};
+
+void ProductFirst(const float* a, const float* b, float* out) {
+    const Kernel chosen = PickKernel<Kernel>({{CpuFeature::Avx512f, &ProductAvx512},
+                                              {CpuFeature::Avx, &ProductAvx},
+                                              {CpuFeature::Baseline, &ProductBaseline}});
+    product.store(chosen, std::memory_order_relaxed);
+    chosen(a, b, out);
 }
 
 } // namespace
 
-void ProductChosen(const float* a, const float* b, float* out)
-    __attribute__((ifunc("kivo_resolve_product")));
+void ProductChosen(const float* a, const float* b, float* out) {
+    product.load(std::memory_order_relaxed)(a, b, out);
+}
 
 } // namespace kivo::detail
 

@@ -10,10 +10,11 @@
 namespace kivo::detail::gl11 {
 
 extern "C" {
-const std::uint8_t* glGetString(std::uint32_t name);
-void glPixelStorei(std::uint32_t pname, std::int32_t param);
-void glReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                  std::uint32_t format, std::uint32_t type, void* pixels);
+const std::uint8_t* KIVO_APIENTRY glGetString(std::uint32_t name);
+void KIVO_APIENTRY glPixelStorei(std::uint32_t pname, std::int32_t param);
+void KIVO_APIENTRY glReadPixels(std::int32_t x, std::int32_t y, std::int32_t width,
+                                std::int32_t height, std::uint32_t format, std::uint32_t type,
+                                void* pixels);
 }
 
 } // namespace kivo::detail::gl11

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 
 #if defined(__SSE2__)
@@ -61,13 +63,24 @@ std::size_t WholeVertices(std::span<const float> pos, std::span<float> nor) {
     return std::min(pos.size(), nor.size()) / 3;
 }
 
+// The number of vertices that indices of type I can name: 2^bits, or every
+// vertex when I is as wide as std::size_t (32-bit indices on 32-bit targets).
+template <class I>
+constexpr std::size_t IndexRange() {
+    if constexpr (sizeof(I) < sizeof(std::size_t)) {
+        return std::size_t{1} << (8 * sizeof(I));
+    } else {
+        return SIZE_MAX;
+    }
+}
+
 // Vertices k that can be loaded as four floats inside pos and nor (3k + 4 <=
 // both sizes); for 16-bit indices at most 65536, so the count less one fits
 // 16 bits.
 template <class I>
 std::size_t WideVertices(std::span<const float> pos, std::span<float> nor) {
     const std::size_t limit = std::min(pos.size(), nor.size());
-    constexpr std::size_t most = std::size_t{1} << (8 * sizeof(I));
+    constexpr std::size_t most = IndexRange<I>();
     return limit >= 4 ? std::min<std::size_t>((limit - 4) / 3 + 1, most) : 0;
 }
 
@@ -413,19 +426,24 @@ template <class I, class Sink>
     RaggedTail(pos, ind, nor);
 }
 
-bool HasAvx2() {
-    return __builtin_cpu_supports("avx2") != 0;
+// The AVX2 loop where the processor has it, else the SSE one (chosen once per
+// index type and vertex set).
+template <class I, class Sink>
+void ChosenLoop(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                const Sink& sink) {
+    using Loop =
+        void (*)(std::span<const float>, std::span<const I>, std::span<float>, const Sink&);
+    static const Loop loop =
+        detail::PickKernel<Loop>({{detail::CpuFeature::Avx2, &Avx2Loop<I, Sink>},
+                                  {detail::CpuFeature::Baseline, &SseLoop<I, Sink>}});
+    loop(pos, ind, nor, sink);
 }
 #endif
 
 template <class I>
 void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::span<float> nor) {
 #if defined(__SSE2__)
-    if (HasAvx2()) {
-        Avx2Loop(pos, ind, nor, AllVertices{});
-    } else {
-        SseLoop(pos, ind, nor, AllVertices{});
-    }
+    ChosenLoop(pos, ind, nor, AllVertices{});
 #else
     PortableLoop(pos, ind, nor, AllVertices{});
 #endif
@@ -435,11 +453,7 @@ template <class I>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const OwnedVertices& owned) {
 #if defined(__SSE2__)
-    if (HasAvx2()) {
-        Avx2Loop(pos, ind, nor, owned);
-    } else {
-        SseLoop(pos, ind, nor, owned);
-    }
+    ChosenLoop(pos, ind, nor, owned);
 #else
     PortableLoop(pos, ind, nor, owned);
 #endif

@@ -19,12 +19,11 @@ void CreateNormalSse(std::span<const float> pos, std::span<const std::uint16_t> 
                      std::span<float> nor);
 void CreateNormalSse(std::span<const float> pos, std::span<const std::uint32_t> ind,
                      std::span<float> nor);
-// Eight triangles at a time; only where HasAvx2() (whether this processor has AVX2).
+// Eight triangles at a time; only where CpuHas(CpuFeature::Avx2) (common/CpuDispatch.hpp).
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint16_t> ind,
                       std::span<float> nor);
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint32_t> ind,
                       std::span<float> nor);
-bool HasAvx2();
 #endif
 
 // The fastest of the loops above for this processor, on one thread.
@@ -47,15 +46,16 @@ template <class I>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const OwnedVertices& owned);
 
-// Meshes of at least this many triangles are split over the worker threads.
-inline constexpr std::size_t kParallelTriangles = std::size_t{256} * 1024;
+// The parallel form splits a mesh only into parts of at least this many
+// triangles (below that, starting a thread costs more than it saves).
+inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
 
-// CreateNormal over the worker threads: true when it stored every normal,
-// false, with nothing stored, when the mesh is below kParallelTriangles, ind
-// has a ragged tail or an index past the vertices of pos (the one-thread loop
-// then gives the described stores and error), the pool has one thread or is
-// busy with another caller.
+// CreateNormal over up to `threads` threads started for the call: true when
+// it stored every normal, false, with nothing stored, when the mesh gives
+// fewer than two parts, ind has a ragged tail or an index past the vertices
+// of pos (the one-thread loop then gives the described stores and error).
 template <class I>
-bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor);
+bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                          std::size_t threads);
 
 } // namespace kivo::detail

@@ -1,9 +1,14 @@
-// CreateSmoothNormal of KIVO: area-weighted vertex normals.
+// CreateSmoothNormal of KIVO: area-weighted vertex normals, on the calling
+// thread and over threads with a range of vertices each.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
+#include "resources/ThreadTeam.hpp"
 
 namespace kivo {
 namespace {
@@ -28,25 +33,32 @@ void CheckMesh(std::span<const float> pos, std::span<const I> ind) {
 // The cross product of CalcNormal, not normalised, is twice the area times the
 // unit normal: summing it weights each face by its area, and a degenerate
 // face (a zero cross product) adds nothing. Sums in index order, single
-// precision, so every build gives the same bits.
+// precision, so every build gives the same bits. Only the vertices from
+// `first` to `last` (exclusive) are summed and normalised: one thread does
+// them all, each of several a range.
 template <class I>
-std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind) {
-    CheckMesh(pos, ind);
-    std::vector<float> nor(pos.size());
+void SumAndNormalise(std::span<const float> pos, std::span<const I> ind, float* n,
+                     std::size_t first, std::size_t last) {
     const float* p = pos.data();
-    float* n = nor.data();
     const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
+    const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
+    const bool all = first == 0 && last >= pos.size() / 3;
     for (std::size_t i = 0; i < ind.size(); i += 3) {
         const std::size_t a = ind[i], b = ind[i + 1], c = ind[i + 2];
+        if (!all && !mine(a) && !mine(b) && !mine(c)) {
+            continue;
+        }
         const Vector3 p1 = at(b);
         const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
         for (const std::size_t k : {a, b, c}) {
-            n[3 * k] += face.X;
-            n[3 * k + 1] += face.Y;
-            n[3 * k + 2] += face.Z;
+            if (all || mine(k)) {
+                n[3 * k] += face.X;
+                n[3 * k + 1] += face.Y;
+                n[3 * k + 2] += face.Z;
+            }
         }
     }
-    for (std::size_t k = 0; k < pos.size() / 3; ++k) {
+    for (std::size_t k = first; k < last; ++k) {
         const Vector3 sum{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
         const float length = sum.Length();
         const Vector3 u =
@@ -54,6 +66,53 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
         n[3 * k] = u.X;
         n[3 * k + 1] = u.Y;
         n[3 * k + 2] = u.Z;
+    }
+}
+
+template <class I>
+std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind) {
+    CheckMesh(pos, ind);
+    std::vector<float> nor(pos.size());
+    SumAndNormalise(pos, ind, nor.data(), 0, pos.size() / 3);
+    return nor;
+}
+
+// Phase 0 checks a stretch of ind per part (the first bad entry of each is
+// kept, and the earliest of all is thrown as CheckMesh would); phase 1 sums
+// and normalises a range of vertices per part.
+template <class I>
+std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind,
+                                   Threads threads) {
+    const std::size_t parts =
+        std::min(detail::ThreadCount(threads), ind.size() / 3 / detail::kTrianglesPerThread);
+    if (parts < 2 || ind.size() % 3 != 0) {
+        return SmoothNormalsOf(pos, ind);
+    }
+    const std::size_t vertices = pos.size() / 3;
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::atomic<std::size_t> firstBad{kNone};
+    std::vector<float> nor(pos.size());
+    const auto job = [&](std::size_t phase, std::size_t part, std::size_t count) {
+        if (phase == 0) {
+            const std::size_t begin = ind.size() * part / count,
+                              end = ind.size() * (part + 1) / count;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (ind[i] >= vertices) {
+                    std::size_t seen = firstBad.load(std::memory_order_relaxed);
+                    while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+                    }
+                    return;
+                }
+            }
+        } else if (firstBad.load(std::memory_order_relaxed) == kNone) {
+            SumAndNormalise(pos, ind, nor.data(), vertices * part / count,
+                            vertices * (part + 1) / count);
+        }
+    };
+    detail::RunInParts(parts, 2, job);
+    if (const std::size_t bad = firstBad.load(); bad != kNone) {
+        detail::ThrowOutside(kOperation, "pos", 3 * static_cast<std::int64_t>(ind[bad]),
+                             pos.size());
     }
     return nor;
 }
@@ -68,6 +127,16 @@ std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
                                             std::span<const std::uint32_t> ind) {
     return SmoothNormalsOf(pos, ind);
+}
+
+std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
+                                            std::span<const std::uint16_t> ind, Threads threads) {
+    return SmoothNormalsOf(pos, ind, threads);
+}
+
+std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
+                                            std::span<const std::uint32_t> ind, Threads threads) {
+    return SmoothNormalsOf(pos, ind, threads);
 }
 
 } // namespace kivo

@@ -9,4 +9,4 @@ kivo_sources(KIVO_SOURCES
   ShaderBuildError.cpp
   ShaderProgram.cpp
   SmoothNormals.cpp
-  WorkerPool.cpp)
+  ThreadTeam.cpp)

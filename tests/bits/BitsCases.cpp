@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 
@@ -215,7 +216,7 @@ const std::map<std::string, Operation>& Table() {
         {"CreateNormal/sse", NormalLoop(&detail::CreateNormalSse, &detail::CreateNormalSse)},
         // Where the processor has no AVX2 the portable loop stands in (same bits).
         {"CreateNormal/avx2",
-         detail::HasAvx2()
+         detail::CpuHas(detail::CpuFeature::Avx2)
              ? NormalLoop(&detail::CreateNormalAvx2, &detail::CreateNormalAvx2)
              : NormalLoop(&detail::CreateNormalPortable, &detail::CreateNormalPortable)},
 #endif

@@ -97,15 +97,28 @@ static void Write(const char* path) {
     ASSERT_TRUE(file.good()) << path;
 }
 
-TEST(Bits, EveryOperationGivesTheCommittedBits) {
-    if (const char* path = std::getenv("KIVO_WRITE_BITS")) {
-        Write(path);
-        return;
-    }
+// The operations whose results pass through the C runtime's cosf and sinf.
+// The committed results come from glibc's; a Windows C runtime rounds some
+// of them apart, so there these are the one part that is not compared.
+bool UsesRuntimeTrigonometry(const std::string& operation) {
+    return operation == "RotateX" || operation == "RotateY" || operation == "RotateZ" ||
+           operation == "Matrix4x4::CreateRotation";
+}
+
+#if defined(_WIN32)
+constexpr bool kGlibcTrigonometry = false;
+#else
+constexpr bool kGlibcTrigonometry = true;
+#endif
+
+// Compares every committed case whose operation `wanted` accepts.
+void CompareCommitted(const std::function<bool(const std::string&)>& wanted) {
     const std::vector<Case> cases = Committed();
     ASSERT_GT(cases.size(), 100u) << ResultsPath();
     std::map<std::string, int> checked, differing;
     for (const Case& c : cases) {
+        if (!wanted(c.operation))
+            continue;
         const Floats out = kivo::bits::Run(c.operation, c.in);
         ++checked[c.operation];
         bool same = out.size() == c.out.size();
@@ -115,6 +128,25 @@ TEST(Bits, EveryOperationGivesTheCommittedBits) {
             ADD_FAILURE() << "different bits: " << Line({c.operation, c.in, out}) << "\n"
                           << "committed:      " << Line(c);
     }
-    for (const std::string& op : kivo::bits::Operations())
-        EXPECT_GT(checked[op], 0) << op << " has no committed case";
+    for (const std::string& op : kivo::bits::Operations()) {
+        if (wanted(op)) {
+            EXPECT_GT(checked[op], 0) << op << " has no committed case";
+        }
+    }
+}
+
+TEST(Bits, EveryOperationGivesTheCommittedBits) {
+    if (const char* path = std::getenv("KIVO_WRITE_BITS")) {
+        Write(path);
+        return;
+    }
+    CompareCommitted([](const std::string& op) { return !UsesRuntimeTrigonometry(op); });
+}
+
+TEST(Bits, RotationsGiveTheCommittedBits) {
+    if (!kGlibcTrigonometry) {
+        GTEST_SKIP() << "rotations take cosf and sinf from the C runtime, and the Windows one "
+                        "rounds some of them apart from glibc's, whose results are committed";
+    }
+    CompareCommitted(UsesRuntimeTrigonometry);
 }

@@ -25,8 +25,8 @@ template <const char* Name, class F>
 struct Recorder;
 
 template <const char* Name, class R, class... A>
-struct Recorder<Name, R (*)(A...)> {
-    static R Call(A... args) {
+struct Recorder<Name, R(KIVO_APIENTRY*)(A...)> {
+    static R KIVO_APIENTRY Call(A... args) {
         gCalls.push_back({Name, {Bits(args)...}});
         if constexpr (!std::is_void_v<R>) {
             return R{};

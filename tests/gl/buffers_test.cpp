@@ -1,6 +1,8 @@
 // Buffer objects on a real context: contents, sizes at full width, names.
 #include <cstring>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "GLTest.hpp"
@@ -54,12 +56,40 @@ TEST_F(Buffers, EmptyArrayGivesEmptyStorage) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Sizes reach OpenGL at full width: 2^31 + 16 bytes is either allocated as
-// such or refused for lack of memory, never taken as a negative size (which a
-// 32-bit narrowing would make of it).
+// Where addresses are 64 bits wide, sizes and offsets reach OpenGL unchanged;
+// where they are 32 bits wide, those that do not fit are refused before any call.
+constexpr bool kWideAddresses = sizeof(std::intptr_t) >= sizeof(std::int64_t);
+
+// Expects std::length_error from `call`, naming the operation and `value`.
+template <class F>
+void ExpectRefused(F call, const std::string& operation, std::int64_t value) {
+    try {
+        call();
+        ADD_FAILURE() << operation << " accepted " << value;
+    } catch (const std::length_error& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind(operation + "(): ", 0), 0u) << message;
+        EXPECT_NE(message.find(" " + std::to_string(value) + " does not fit in 32 bits"),
+                  std::string::npos)
+            << message;
+    }
+}
+
+// 2^31 + 16 bytes is either allocated as such or refused for lack of memory,
+// never taken as a negative size (which a 32-bit narrowing would make of it);
+// on 32-bit targets kivo refuses it.
 TEST_F(Buffers, SizeAbove2To31ReachesOpenGLUnchanged) {
     GL::BindBuffer(GL::ARRAY_BUFFER, GL::CreateBuffer());
     const std::int64_t size = (std::int64_t{1} << 31) + 16;
+    if (!kWideAddresses) {
+        ExpectRefused([&] { GL::BufferData(GL::ARRAY_BUFFER, size, nullptr, GL::STREAM_DRAW); },
+                      "GL::BufferData", size);
+        GLint stored = -1;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &stored);
+        EXPECT_EQ(stored, 0); // OpenGL was not called
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return;
+    }
     GL::BufferData(GL::ARRAY_BUFFER, size, nullptr, GL::STREAM_DRAW);
     const GLenum error = glGetError();
     EXPECT_TRUE(error == GL_NO_ERROR || error == GL_OUT_OF_MEMORY) << std::hex << error;
@@ -76,10 +106,19 @@ TEST_F(Buffers, OffsetAbove2To31ReachesOpenGLUnchanged) {
     const std::array<std::uint8_t, 16> bytes{};
     GL::BufferData(GL::ARRAY_BUFFER, bytes, GL::STATIC_DRAW);
     // Narrowed to 32 bits, 2^32 + 0 would be offset 0 and succeed.
-    GL::BufferSubData(GL::ARRAY_BUFFER, std::int64_t{1} << 32, bytes);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
-    GL::BufferSubData(GL::ARRAY_BUFFER, std::int64_t{1} << 32, 4, bytes.data());
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    const std::int64_t offset = std::int64_t{1} << 32;
+    if (kWideAddresses) {
+        GL::BufferSubData(GL::ARRAY_BUFFER, offset, bytes);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+        GL::BufferSubData(GL::ARRAY_BUFFER, offset, 4, bytes.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    } else {
+        ExpectRefused([&] { GL::BufferSubData(GL::ARRAY_BUFFER, offset, bytes); },
+                      "GL::BufferSubData", offset);
+        ExpectRefused([&] { GL::BufferSubData(GL::ARRAY_BUFFER, offset, 4, bytes.data()); },
+                      "GL::BufferSubData", offset);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
     GL::BufferSubData(GL::ARRAY_BUFFER, 0, bytes);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -115,25 +154,75 @@ TEST_F(Buffers, SingleNameConveniencesGiveFreshNamesAndBindNothing) {
 namespace {
 
 // The exact values OpenGL receives, recorded: 2^32 + 16 would be 16 after a
-// 32-bit narrowing.
-TEST(BufferArguments, SizesAndOffsetsArePassedAtFullWidth) {
+// 32-bit narrowing. On 32-bit targets it is refused and nothing is called,
+// while the widest values that fit still pass unchanged.
+TEST(BufferArguments, SizesAndOffsetsArePassedAtFullWidthOrRefused) {
     kivo::testing::RecordingTable table;
     const std::int64_t big = (std::int64_t{1} << 32) + 16;
     const std::array<float, 3> data{};
-    GL::BufferData(GL::ARRAY_BUFFER, big, nullptr, GL::STATIC_DRAW);
-    GL::BufferSubData(GL::ARRAY_BUFFER, big, big + 1, data.data());
-    GL::BufferSubData(GL::ARRAY_BUFFER, big, data);
+    const auto address = reinterpret_cast<std::uintptr_t>(data.data());
+    if (kWideAddresses) {
+        GL::BufferData(GL::ARRAY_BUFFER, big, nullptr, GL::STATIC_DRAW);
+        GL::BufferSubData(GL::ARRAY_BUFFER, big, big + 1, data.data());
+        GL::BufferSubData(GL::ARRAY_BUFFER, big, data);
+        ASSERT_EQ(table.Calls().size(), 3u);
+        EXPECT_EQ(table.Calls()[0].args,
+                  (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010, 0, GL::STATIC_DRAW}));
+        EXPECT_EQ(table.Calls()[1].args, (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010,
+                                                                     0x100000011, address}));
+        EXPECT_EQ(table.Calls()[2].args,
+                  (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010, 12, address}));
+    } else {
+        ExpectRefused([&] { GL::BufferData(GL::ARRAY_BUFFER, big, nullptr, GL::STATIC_DRAW); },
+                      "GL::BufferData", big);
+        ExpectRefused([&] { GL::BufferSubData(GL::ARRAY_BUFFER, 16, big, data.data()); },
+                      "GL::BufferSubData", big);
+        ExpectRefused([&] { GL::BufferSubData(GL::ARRAY_BUFFER, big, 12, data.data()); },
+                      "GL::BufferSubData", big);
+        ExpectRefused([&] { GL::BufferSubData(GL::ARRAY_BUFFER, big, data); }, "GL::BufferSubData",
+                      big);
+        ExpectRefused([&] { GL::BufferData(GL::ARRAY_BUFFER, -big, nullptr, GL::STATIC_DRAW); },
+                      "GL::BufferData", -big);
+        EXPECT_TRUE(table.Calls().empty());
+        GL::BufferData(GL::ARRAY_BUFFER, INT32_MAX, nullptr, GL::STATIC_DRAW);
+        GL::BufferSubData(GL::ARRAY_BUFFER, INT32_MAX, INT32_MAX, data.data());
+        ASSERT_EQ(table.Calls().size(), 2u);
+        // Recorded as the pointer-sized values OpenGL receives.
+        EXPECT_EQ(table.Calls()[0].args[1], 0x7FFFFFFFu);
+        EXPECT_EQ(table.Calls()[1].args[1], 0x7FFFFFFFu);
+        EXPECT_EQ(table.Calls()[1].args[2], 0x7FFFFFFFu);
+    }
+    table.Clear();
     GL::BufferData(GL::ELEMENT_ARRAY_BUFFER, data, GL::DYNAMIC_DRAW);
-    const auto address = reinterpret_cast<std::uint64_t>(data.data());
-    ASSERT_EQ(table.Calls().size(), 4u);
-    EXPECT_EQ(table.Calls()[0].args,
-              (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010, 0, GL::STATIC_DRAW}));
-    EXPECT_EQ(table.Calls()[1].args,
-              (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010, 0x100000011, address}));
-    EXPECT_EQ(table.Calls()[2].args,
-              (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0x100000010, 12, address}));
-    EXPECT_EQ(table.Calls()[3].args, (std::vector<std::uint64_t>{GL::ELEMENT_ARRAY_BUFFER, 12,
-                                                                 address, GL::DYNAMIC_DRAW}));
+    ASSERT_EQ(table.Calls().size(), 1u);
+    EXPECT_EQ(table.Calls().back().args, (std::vector<std::uint64_t>{GL::ELEMENT_ARRAY_BUFFER, 12,
+                                                                     address, GL::DYNAMIC_DRAW}));
+}
+
+// The check itself, for both address widths on every target: a value that fits
+// passes unchanged, one that does not is refused naming the operation and the value.
+TEST(BufferArguments, AddressSizedValuesFitTheWidthOrAreRefused) {
+    const std::int64_t cases[] = {0,
+                                  -1,
+                                  INT32_MAX,
+                                  INT32_MIN,
+                                  std::int64_t{INT32_MAX} + 1,
+                                  std::int64_t{INT32_MIN} - 1,
+                                  (std::int64_t{1} << 32) + 16,
+                                  INT64_MAX,
+                                  INT64_MIN};
+    for (const std::int64_t value : cases) {
+        EXPECT_EQ(kivo::detail::AddressSized<std::int64_t>("GL::BufferData", "size", value), value);
+        const bool fits = value >= INT32_MIN && value <= INT32_MAX;
+        if (fits) {
+            EXPECT_EQ(kivo::detail::AddressSized<std::int32_t>("GL::BufferData", "size", value),
+                      value);
+        } else {
+            ExpectRefused(
+                [&] { kivo::detail::AddressSized<std::int32_t>("GL::BufferData", "size", value); },
+                "GL::BufferData", value);
+        }
+    }
 }
 
 // KIVO::CreateBuffer's 64-bit size reaches glBufferData whole (the described

@@ -23,7 +23,7 @@ namespace {
 std::string gName;        // the bytes up to and including the zero byte
 const char* gNamePointer; // the address OpenGL received
 
-std::int32_t CaptureName(std::uint32_t, const char* name) {
+std::int32_t KIVO_APIENTRY CaptureName(std::uint32_t, const char* name) {
     gNamePointer = name;
     gName.assign(name, std::strlen(name) + 1);
     return 7;
@@ -93,9 +93,15 @@ struct Source {
     std::string bytes;
 } gSource;
 
-void CaptureSource(std::uint32_t, std::int32_t count, const char* const* strings,
-                   const std::int32_t* lengths) {
+void KIVO_APIENTRY CaptureSource(std::uint32_t, std::int32_t count, const char* const* strings,
+                                 const std::int32_t* lengths) {
     gSource = {count, strings[0], lengths[0], std::string(strings[0], lengths[0])};
+}
+
+// Keeps the count and the first length only (the text may be too large to copy).
+void KIVO_APIENTRY CaptureCountAndLength(std::uint32_t, std::int32_t count, const char* const*,
+                                         const std::int32_t* lengths) {
+    gSource.count = count, gSource.length = lengths[0];
 }
 
 class ShaderSourceCall : public ::testing::Test {
@@ -141,14 +147,14 @@ TEST_F(ShaderSourceCall, SourceLongerThanASignedLengthIsRefused) {
     // Address space only: the pages are never touched.
     const std::size_t size = std::size_t{1} << 31;
     void* pages = kivo::testing::ReserveAddressSpace(size);
+    if (pages == nullptr && sizeof(void*) < 8) {
+        GTEST_SKIP() << "this 32-bit process has no free 2 GiB range of addresses for the text";
+    }
     ASSERT_NE(pages, nullptr);
     const std::span<const std::uint8_t> huge(static_cast<const std::uint8_t*>(pages), size);
     EXPECT_THROW(GL::ShaderSource(1, huge), std::length_error);
     EXPECT_EQ(gSource.count, -1); // not called
-    GL::glShaderSource = [](std::uint32_t, std::int32_t count, const char* const*,
-                            const std::int32_t* lengths) {
-        gSource.count = count, gSource.length = lengths[0];
-    };
+    GL::glShaderSource = &CaptureCountAndLength;
     GL::ShaderSource(1, huge.first(size - 1));
     EXPECT_EQ(gSource.length, INT32_MAX);
     kivo::testing::ReleaseAddressSpace(pages, size);
@@ -165,13 +171,14 @@ struct FakeLog {
     std::int32_t bufferSize = 0;
 } gLog;
 
-void FakeShaderiv(std::uint32_t, std::uint32_t pname, std::int32_t* params) {
+void KIVO_APIENTRY FakeShaderiv(std::uint32_t, std::uint32_t pname, std::int32_t* params) {
     if (pname == GL::INFO_LOG_LENGTH && gLog.reportLength) {
         *params = gLog.length;
     }
 }
 
-void FakeInfoLog(std::uint32_t, std::int32_t bufSize, std::int32_t* length, char* log) {
+void KIVO_APIENTRY FakeInfoLog(std::uint32_t, std::int32_t bufSize, std::int32_t* length,
+                               char* log) {
     ++gLog.logCalls;
     gLog.bufferSize = bufSize;
     std::memcpy(log, gLog.bytes.data(), std::min<std::size_t>(gLog.bytes.size(), bufSize));

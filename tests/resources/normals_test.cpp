@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,12 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
-#include "resources/WorkerPool.hpp"
 #include "support/Environment.hpp"
 
 using kivo::KIVO;
@@ -54,7 +56,7 @@ std::vector<NamedLoop> Loops() {
     std::vector<NamedLoop> loops{{"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     return loops;
@@ -301,7 +303,7 @@ TEST(NormalLoops, ThirtyTwoBitLoopsMatchCalcNormalOnMeshesPast65536Vertices) {
         {"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
-    if (kivo::detail::HasAvx2())
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
 #endif
     for (const auto& [name, run] : loops) {
@@ -360,13 +362,15 @@ Floats OneThread(const BigMesh& m) {
     return nor;
 }
 
+// Threads{0} is one per hardware thread; 2 and 3 do not divide the mesh
+// evenly; 64 asks for more threads than the mesh has parts.
+constexpr unsigned kThreadCounts[] = {0, 2, 3, 8, 64};
+
 TEST(CreateNormal, LargeMeshesOverThreadsKeepTheLastTriangleInIndexOrder) {
-    ASSERT_GT(kivo::detail::WorkerPool::Shared().Size(), 1u) << "one-thread machine";
     for (const bool shuffled : {false, true})
         for (const int copies : {1, 3}) {
             SCOPED_TRACE(shuffled ? "shuffled" : "in order");
             const BigMesh m = BigGrid(370, copies, shuffled);
-            ASSERT_GE(m.ind.size() / 3, kivo::detail::kParallelTriangles);
             const Floats expected = OneThread(m);
             EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), expected));
             // The same mesh with 16-bit indices: the first 65536 vertices.
@@ -375,22 +379,26 @@ TEST(CreateNormal, LargeMeshesOverThreadsKeepTheLastTriangleInIndexOrder) {
                 narrow.push_back(static_cast<std::uint16_t>(k % 65536));
             Floats nor16(m.pos.size());
             kivo::detail::CreateNormalPortable(m.pos, narrow, nor16);
-            EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, narrow), nor16));
+            for (const unsigned n : kThreadCounts) {
+                SCOPED_TRACE(n);
+                EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{n}), expected));
+                EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, narrow, kivo::Threads{n}), nor16));
+            }
         }
 }
 
-// The pool keeps the marks of the last split mesh: a mesh with fewer vertices
-// after a larger one (and after one that stopped at a bad index) must not see
-// them.
+// Each call has bitmaps of its own: a mesh with fewer vertices after a larger
+// one (and after one that stopped at a bad index) does not see the marks of
+// the earlier call.
 TEST(CreateNormal, SmallerLargeMeshAfterALargerOneGivesTheSameBits) {
     BigMesh larger = BigGrid(420, 2, true);
-    EXPECT_TRUE(SameBits(KIVO::CreateNormal(larger.pos, larger.ind), OneThread(larger)));
+    EXPECT_TRUE(
+        SameBits(KIVO::CreateNormal(larger.pos, larger.ind, kivo::Threads{8}), OneThread(larger)));
     larger.ind[larger.ind.size() / 2] = static_cast<std::uint32_t>(larger.pos.size() / 3);
-    EXPECT_THROW(KIVO::CreateNormal(larger.pos, larger.ind), std::out_of_range);
+    EXPECT_THROW(KIVO::CreateNormal(larger.pos, larger.ind, kivo::Threads{8}), std::out_of_range);
     for (const bool shuffled : {false, true}) {
         const BigMesh m = BigGrid(300, 2, shuffled);
-        ASSERT_GE(m.ind.size() / 3, kivo::detail::kParallelTriangles);
-        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
+        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), OneThread(m)));
     }
 }
 
@@ -401,25 +409,57 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     Floats expected(m.pos.size());
     EXPECT_THROW(kivo::detail::CreateNormalPortable(m.pos, m.ind, expected), std::out_of_range);
     // CreateNormal returns no array; the loop it falls back to is the one above.
-    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind), std::out_of_range);
+    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
     Floats nor(m.pos.size());
     EXPECT_FALSE(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
                                                     std::span<const std::uint32_t>(m.ind),
-                                                    std::span<float>(nor)));
+                                                    std::span<float>(nor), 8));
     EXPECT_EQ(nor, Floats(m.pos.size(), 0.0f)); // nothing stored before the fallback
     // Ragged: the parallel split declines, the one-thread loop throws.
     m.ind[bad] = 0;
     m.ind.push_back(0);
-    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind), std::out_of_range);
+    EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
 }
 
-// KIVO_THREADS is read when the pool starts (this test runs in a process of
-// its own): 3 threads give the same bits.
-TEST(CreateNormal, ThreadCountFromTheEnvironment) {
+// The threads of this process, from /proc (Linux).
+std::size_t ProcessThreads() {
+    std::size_t count = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Threads: %zu", &count) == 1)
+                break;
+        std::fclose(status);
+    }
+    return count;
+}
+
+// The form without a thread count stays on the calling thread and reads no
+// environment variable (KIVO_THREADS once chose a pool's size); the form with
+// one joins its threads before it returns. This test runs in a process of
+// its own.
+TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
-    ASSERT_EQ(kivo::detail::WorkerPool::Shared().Size(), 3u);
+    const std::size_t before = ProcessThreads();
+    ASSERT_GT(before, 0u);
     const BigMesh m = BigGrid(370, 2, true);
     EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
+    EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind),
+                         KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{1})));
+    EXPECT_EQ(ProcessThreads(), before);
+    // While a threads call runs, more threads exist; after it, none are left.
+    std::size_t most = before;
+    std::atomic<bool> running{true};
+    std::thread watcher([&] {
+        while (running.load())
+            most = std::max(most, ProcessThreads());
+    });
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{4}), OneThread(m)));
+    running.store(false);
+    watcher.join();
+    EXPECT_GT(most, before + 1); // the watcher and at least one worker
+    EXPECT_EQ(ProcessThreads(), before);
 }
 
 // ---- Smooth normals ----
@@ -504,4 +544,41 @@ TEST(CreateSmoothNormal, UvSphereMeanAngleToTheTrueNormalsWithinOneAndAHalfDegre
     EXPECT_GT(last, 5 * smooth);
     std::printf("UV sphere %d x %d, mean angle: smooth %.2f, last triangle %.2f degrees\n", rings,
                 segments, smooth, last);
+}
+
+// Every vertex sums its faces in index order on whichever thread owns it: the
+// same bits as one thread, for meshes in order and shuffled, with repeated
+// triangles and degenerate ones; and the same error for a bad index or a
+// ragged list, whichever thread's stretch holds it.
+TEST(CreateSmoothNormal, OverThreadsTheSameBitsAndErrors) {
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "in order");
+        const BigMesh m = BigGrid(370, 2, shuffled);
+        const Floats expected = KIVO::CreateSmoothNormal(m.pos, m.ind);
+        for (const unsigned n : kThreadCounts) {
+            SCOPED_TRACE(n);
+            EXPECT_TRUE(
+                SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{n}), expected));
+        }
+    }
+    BigMesh m = BigGrid(370, 2, true);
+    const auto message = [&](const auto& call) {
+        try {
+            call();
+        } catch (const std::out_of_range& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    // Two bad indices in different stretches: the earlier one is reported.
+    m.ind[m.ind.size() * 3 / 4] = static_cast<std::uint32_t>(m.pos.size() / 3 + 5);
+    m.ind[m.ind.size() / 3] = static_cast<std::uint32_t>(m.pos.size() / 3 + 1);
+    const std::string serial = message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind); });
+    EXPECT_NE(serial, "no error");
+    EXPECT_EQ(message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{8}); }), serial);
+    m.ind[m.ind.size() * 3 / 4] = 0;
+    m.ind[m.ind.size() / 3] = 0;
+    m.ind.push_back(0);
+    EXPECT_EQ(message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{8}); }),
+              message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind); }));
 }

@@ -189,7 +189,7 @@ TEST_F(ShaderProgram, AProgramThatFailsToLinkPrintsItsLogAfterTheStages) {
 // compile status and log length answers are replaced for this test.
 std::int32_t fakeLogLength = 0;
 proc::glGetShaderiv realGetShaderiv = nullptr;
-void FailWithoutLog(std::uint32_t shader, std::uint32_t pname, std::int32_t* params) {
+void KIVO_APIENTRY FailWithoutLog(std::uint32_t shader, std::uint32_t pname, std::int32_t* params) {
     if (pname == GL::COMPILE_STATUS) {
         *params = 0;
     } else if (pname == GL::INFO_LOG_LENGTH) {

@@ -1,12 +1,15 @@
 #include "support/RecordingWindowSystem.hpp"
 
+#include "kivo/GLTypes.hpp"
+
 namespace kivo::testing {
 
 namespace {
 
 constexpr std::string_view kLookup = "GetProcAddress(";
 
-std::int32_t RecordSwapInterval(std::int32_t interval) {
+// Called as "wglSwapIntervalEXT" is: with the OpenGL calling convention.
+std::int32_t KIVO_APIENTRY RecordSwapInterval(std::int32_t interval) {
     RecordingWindowSystem::SwapIntervals().push_back(interval);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "kivo/detail/Visibility.hpp"
@@ -36,6 +37,11 @@ namespace kivo::detail {
 // Throws std::length_error: the amount needed does not fit in an address-sized count.
 [[noreturn, gnu::cold]] void ThrowTooLarge(const char* operation);
 
+// Throws std::length_error: "<operation>(): <what> <value> does not fit in <bits>
+// bits, the width of addresses on this target".
+[[noreturn, gnu::cold]] void ThrowNotAddressSized(const char* operation, const char* what,
+                                                  std::int64_t value, int bits);
+
 // Throws std::invalid_argument: "<operation>(): <what> is negative (<value>)".
 [[noreturn, gnu::cold]] void ThrowNegative(const char* operation, const char* what,
                                            std::int64_t value);
@@ -60,6 +66,21 @@ template <class F>
         ThrowMissingField(&field, operation);
     }
     return f;
+}
+
+// `value` as a byte size or offset of type Address (OpenGL's pointer-sized
+// GLsizeiptr and GLintptr): refused where it does not fit, which can only
+// happen where addresses are narrower than 64 bits. No code on 64-bit targets.
+template <class Address = std::intptr_t>
+[[gnu::always_inline]] inline Address AddressSized(const char* operation, const char* what,
+                                                   std::int64_t value) {
+    if constexpr (sizeof(Address) < sizeof(std::int64_t)) {
+        if (value < std::numeric_limits<Address>::min() ||
+            value > std::numeric_limits<Address>::max()) [[unlikely]] {
+            ThrowNotAddressSized(operation, what, value, 8 * static_cast<int>(sizeof(Address)));
+        }
+    }
+    return static_cast<Address>(value);
 }
 
 // True while the entry points were last filled (GL::GetProcAddress) for a

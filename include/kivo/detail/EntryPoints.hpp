@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "kivo/GLTypes.hpp"
 #include "kivo/detail/Visibility.hpp"
 
 // clang-format off
@@ -89,7 +90,8 @@ KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo::proc {
 // One function-pointer type per row: kivo::proc::glUseProgram is the type of GL::glUseProgram.
-#define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions) using name = result(*) params;
+#define KIVO_DETAIL_PROC_TYPE(name, result, params, core, extensions)                              \
+    using name = result(KIVO_APIENTRY*) params;
 KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_PROC_TYPE)
 #undef KIVO_DETAIL_PROC_TYPE
 } // namespace kivo::proc

@@ -222,7 +222,7 @@ template <class V>
 }
 
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__AVX__)
-// The product chosen when the library loads (src/matrix/WideProduct.cpp):
+// The product chosen at run time, on the first call (src/matrix/WideProduct.cpp):
 // four rows at a time where the processor has AVX-512, two with AVX, else
 // ProductSse. Out of line, for callers built without AVX.
 #define KIVO_RUN_TIME_PRODUCT 1

@@ -10,10 +10,10 @@
 
 #include "context/ContextDescriptions.hpp"
 #include "context/CurrentFeatures.hpp"
-#include "context/egl/EglConfig.hpp"
-#include "context/egl/EglErrors.hpp"
 #include "context/EntryPoints.hpp"
 #include "context/LastError.hpp"
+#include "context/egl/EglConfig.hpp"
+#include "context/egl/EglErrors.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
 #include "context/x11/X11Window.hpp"
 #include "gl/CommandTable.hpp"
@@ -76,7 +76,7 @@ ProcAddress LookUpEgl(const char* name) {
 }
 
 // Answers "wglSwapIntervalEXT": the swap interval of the current display.
-std::int32_t SwapIntervalOfCurrentDisplay(std::int32_t interval) {
+std::int32_t KIVO_APIENTRY SwapIntervalOfCurrentDisplay(std::int32_t interval) {
     const EGLDisplay display = eglGetCurrentDisplay();
     if (display == EGL_NO_DISPLAY) {
         return 0;
@@ -94,11 +94,11 @@ std::string Hex(unsigned long value) {
     return text;
 }
 
-bool IsX11(const WindowRecord& record) {
+bool IsX11(const EglWindowRecord& record) {
     return record.window.display() != nullptr;
 }
 
-std::string WindowName(const WindowRecord& record) {
+std::string WindowName(const EglWindowRecord& record) {
     if (record.window.isWayland()) {
         return "Wayland surface " +
                Hex(reinterpret_cast<std::uintptr_t>(record.window.waylandSurface()));
@@ -107,7 +107,7 @@ std::string WindowName(const WindowRecord& record) {
 }
 
 // Opens `trap` on the X11 connection of an X11 window; nothing for other windows.
-void TrapFor(std::optional<X11ErrorTrap>& trap, const WindowRecord& record) {
+void TrapFor(std::optional<X11ErrorTrap>& trap, const EglWindowRecord& record) {
     if (IsX11(record)) {
         trap.emplace(record.window.display());
     }
@@ -138,10 +138,21 @@ WindowSystem& PlatformWindowSystem() {
     return EglWindowSystem::Instance();
 }
 
+WindowRecord* NewOffscreenRecord(std::int32_t width, std::int32_t height) {
+    auto* record = new EglWindowRecord();
+    record->width = width;
+    record->height = height;
+    return record;
+}
+
+void DeleteOffscreenRecord(WindowRecord* record) noexcept {
+    delete static_cast<EglWindowRecord*>(record);
+}
+
 // ---- Records ---------------------------------------------------------------------
 
-WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
-    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+EglWindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
+    if (EglWindowRecord* offscreen = EglOffscreenRecord(window); offscreen != nullptr) {
         if (offscreenDisplay_ == EGL_NO_DISPLAY) {
             offscreenDisplay_ = OpenOffscreenDisplay(offscreenPlatform_);
         }
@@ -191,14 +202,14 @@ WindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
             return record.get();
         }
     }
-    auto record = std::make_unique<WindowRecord>();
+    auto record = std::make_unique<EglWindowRecord>();
     record->window = window;
     record->display = on->display;
     on->windows.push_back(std::move(record));
     return on->windows.back().get();
 }
 
-EglWindowSystem::X11Display* EglWindowSystem::ConnectionOf(const WindowRecord& record) {
+EglWindowSystem::X11Display* EglWindowSystem::ConnectionOf(const EglWindowRecord& record) {
     for (X11Display& connection : x11Displays_) {
         if (connection.connection == record.window.display()) {
             return &connection;
@@ -207,8 +218,8 @@ EglWindowSystem::X11Display* EglWindowSystem::ConnectionOf(const WindowRecord& r
     return nullptr;
 }
 
-WindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
-    WindowRecord* record = deviceContexts_.Find(hdc);
+EglWindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
     if (record == nullptr) {
         ReportFailure(hdc == 0 ? std::string("no device context (no GL::Init or GL::MakeCurrent "
                                              "has succeeded on this thread)")
@@ -219,7 +230,7 @@ WindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
     return record;
 }
 
-bool EglWindowSystem::ReportX11Failure(WindowRecord& record, const std::string& problem,
+bool EglWindowSystem::ReportX11Failure(EglWindowRecord& record, const std::string& problem,
                                        bool gone) {
     ReportFailure(problem);
     if (gone) {
@@ -228,7 +239,7 @@ bool EglWindowSystem::ReportX11Failure(WindowRecord& record, const std::string& 
     return false;
 }
 
-bool EglWindowSystem::StillThere(WindowRecord& record) {
+bool EglWindowSystem::StillThere(EglWindowRecord& record) {
     if (record.window.isOffscreen()) {
         return true;
     }
@@ -249,9 +260,9 @@ bool EglWindowSystem::StillThere(WindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
-WindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
-                                              std::optional<X11ErrorTrap>& trap) {
-    WindowRecord* record = LiveRecord(hdc);
+EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
+                                                 std::optional<X11ErrorTrap>& trap) {
+    EglWindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return nullptr;
     }
@@ -266,7 +277,7 @@ WindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
     return record;
 }
 
-bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& record,
+bool EglWindowSystem::Outcome(const char* call, bool succeeded, EglWindowRecord& record,
                               std::optional<X11ErrorTrap>& trap) {
     const EGLint error = succeeded ? EGL_SUCCESS : eglGetError();
     if (trap && trap->Sync()) {
@@ -282,7 +293,7 @@ bool EglWindowSystem::Outcome(const char* call, bool succeeded, WindowRecord& re
     return succeeded;
 }
 
-void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noexcept {
+void EglWindowSystem::FreeSurface(EglWindowRecord& record, bool releaseContext) noexcept {
     deviceContexts_.ForgetWindow(&record);
     if (record.surface == EGL_NO_SURFACE) {
         return;
@@ -302,7 +313,7 @@ void EglWindowSystem::FreeSurface(WindowRecord& record, bool releaseContext) noe
     record.configId = 0;
 }
 
-void EglWindowSystem::DropX11Record(const WindowRecord& record) noexcept {
+void EglWindowSystem::DropX11Record(const EglWindowRecord& record) noexcept {
     X11Display* connection = ConnectionOf(record);
     if (connection == nullptr) {
         return;
@@ -369,8 +380,16 @@ const EglWindowSystem::Context* EglWindowSystem::FindContext(std::intptr_t hglrc
 
 std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
     const std::lock_guard lock(mutex_);
-    WindowRecord* record = RecordFor(window);
-    return record != nullptr ? deviceContexts_.Acquire(record) : 0;
+    EglWindowRecord* record = RecordFor(window);
+    if (record == nullptr) {
+        return 0;
+    }
+    const std::intptr_t hdc = deviceContexts_.Acquire(record);
+    if (hdc == 0) {
+        ReportFailure("all " + std::to_string(DeviceContexts::kMostLive) +
+                      " device contexts are in use");
+    }
+    return hdc;
 }
 
 bool EglWindowSystem::ReleaseDC(std::intptr_t hdc) {
@@ -397,7 +416,7 @@ std::int32_t EglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
 std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
                                            const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
-    WindowRecord* record = LiveRecord(hdc);
+    EglWindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return 0;
     }
@@ -451,7 +470,7 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
                                 const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
     const bool srgb = options != nullptr && options->srgb;
-    WindowRecord* record = LiveRecord(hdc);
+    EglWindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return false;
     }
@@ -534,7 +553,7 @@ std::intptr_t EglWindowSystem::CreateContextWith(std::intptr_t hdc, const Contex
 
 std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOptions* options) {
     const std::lock_guard lock(mutex_);
-    const WindowRecord* record = LiveRecord(hdc);
+    const EglWindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return 0;
     }
@@ -579,7 +598,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (hglrc == 0) {
         // Whatever is current here goes. A live device context of a window that
         // no longer exists makes the request fail (and frees the window's records).
-        WindowRecord* record = deviceContexts_.Find(hdc);
+        EglWindowRecord* record = deviceContexts_.Find(hdc);
         std::optional<X11ErrorTrap> trap;
         if (record != nullptr) {
             TrapFor(trap, *record);
@@ -601,7 +620,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     }
     // One trap for the check and the call: one round trip when all goes well.
     std::optional<X11ErrorTrap> trap;
-    WindowRecord* record = DrawableRecord(hdc, trap);
+    EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
@@ -615,7 +634,7 @@ bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
     const std::lock_guard lock(mutex_);
     // One trap for the check and the call: one round trip when all goes well.
     std::optional<X11ErrorTrap> trap;
-    WindowRecord* record = DrawableRecord(hdc, trap);
+    EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
         return false;
     }
@@ -684,14 +703,14 @@ bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
 
 bool EglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseContext) {
     const std::lock_guard lock(mutex_);
-    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+    if (EglWindowRecord* offscreen = EglOffscreenRecord(window); offscreen != nullptr) {
         const bool held = offscreen->surface != EGL_NO_SURFACE || deviceContexts_.Holds(offscreen);
         FreeSurface(*offscreen, releaseContext);
         return held;
     }
     if (window.isWayland()) {
         // The surface may be gone already: nothing here sends it a request.
-        WindowRecord* record = wayland_.Find(window);
+        EglWindowRecord* record = wayland_.Find(window);
         if (record == nullptr) {
             return false;
         }
@@ -725,7 +744,7 @@ void EglWindowSystem::Shutdown() {
     while (!x11Displays_.empty()) {
         DropConnection(x11Displays_.size() - 1);
     }
-    wayland_.ForEach([this](WindowRecord& record) { FreeSurface(record, true); });
+    wayland_.ForEach([this](EglWindowRecord& record) { FreeSurface(record, true); });
     wayland_.Clear([this](EGLDisplay display) { DeleteContextsOf(display); });
     DeleteContextsOf(EGL_NO_DISPLAY);
     deviceContexts_.Clear();
@@ -780,7 +799,7 @@ bool EglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t widt
                       " is below 1x1");
         return false;
     }
-    WindowRecord* record = wayland_.Find(window);
+    EglWindowRecord* record = wayland_.Find(window);
     if (record == nullptr) {
         ReportFailure("kivo holds nothing for the Wayland surface (its first size is the one "
                       "in the handle GL::Init takes)");
@@ -815,7 +834,7 @@ OffscreenPlatform EglWindowSystem::UsedOffscreenPlatform() const {
     return offscreenPlatform_;
 }
 
-const WindowRecord* EglWindowSystem::RecordOf(std::intptr_t hdc) const {
+const EglWindowRecord* EglWindowSystem::RecordOf(std::intptr_t hdc) const {
     const std::lock_guard lock(mutex_);
     return deviceContexts_.Find(hdc);
 }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "context/WindowSystem.hpp"
 #include "context/egl/EglDeviceContexts.hpp"
 #include "context/egl/EglDisplay.hpp"
-#include "context/WindowRecord.hpp"
-#include "context/WindowSystem.hpp"
+#include "context/egl/EglWindowRecord.hpp"
 #include "context/wayland/WaylandWindows.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
 
@@ -52,7 +52,7 @@ public:
     std::size_t WaylandConnections() const;
     OffscreenPlatform UsedOffscreenPlatform() const;
     // The window record of a live device context, or null.
-    const WindowRecord* RecordOf(std::intptr_t hdc) const;
+    const EglWindowRecord* RecordOf(std::intptr_t hdc) const;
 
 private:
     // The plain operations and those with options (null: none).
@@ -65,7 +65,7 @@ private:
     struct X11Display {
         _XDisplay* connection = nullptr;
         EGLDisplay display = EGL_NO_DISPLAY;
-        std::vector<std::unique_ptr<WindowRecord>> windows;
+        std::vector<std::unique_ptr<EglWindowRecord>> windows;
     };
     struct Context {
         EGLContext context = EGL_NO_CONTEXT;
@@ -74,25 +74,25 @@ private:
 
     static void ConnectionClosing(_XDisplay* connection);
 
-    WindowRecord* RecordFor(const NativeWindow& window);
-    X11Display* ConnectionOf(const WindowRecord& record);
+    EglWindowRecord* RecordFor(const NativeWindow& window);
+    X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
-    WindowRecord* LiveRecord(std::intptr_t hdc);
+    EglWindowRecord* LiveRecord(std::intptr_t hdc);
     // X11 windows: false, with the failure reported and the records freed, when
     // the X server no longer has the window.
-    bool StillThere(WindowRecord& record);
-    bool ReportX11Failure(WindowRecord& record, const std::string& problem, bool gone);
+    bool StillThere(EglWindowRecord& record);
+    bool ReportX11Failure(EglWindowRecord& record, const std::string& problem, bool gone);
     // The live device context's record, when its window still exists and has a
     // surface, with `trap` open on an X11 window's connection; null (the failure
     // reported) otherwise.
-    WindowRecord* DrawableRecord(std::intptr_t hdc, std::optional<X11ErrorTrap>& trap);
+    EglWindowRecord* DrawableRecord(std::intptr_t hdc, std::optional<X11ErrorTrap>& trap);
     // The result of the EGL call `call` on `record`: false, reported, when it
     // failed or raised an X error (a window gone frees its records).
-    bool Outcome(const char* call, bool succeeded, WindowRecord& record,
+    bool Outcome(const char* call, bool succeeded, EglWindowRecord& record,
                  std::optional<X11ErrorTrap>& trap);
     // Frees the surface and device contexts of `record` (not the record itself).
-    void FreeSurface(WindowRecord& record, bool releaseContext) noexcept;
-    void DropX11Record(const WindowRecord& record) noexcept;
+    void FreeSurface(EglWindowRecord& record, bool releaseContext) noexcept;
+    void DropX11Record(const EglWindowRecord& record) noexcept;
     void DropConnection(std::size_t index) noexcept;
     // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
     void DeleteContextsOf(EGLDisplay display) noexcept;
@@ -104,7 +104,7 @@ private:
     WaylandWindows wayland_; // Wayland surfaces, by connection (context/wayland/)
     std::vector<_XDisplay*> watchedConnections_; // close hook registered; kept by Shutdown
     std::vector<Context> contexts_;
-    std::vector<WindowRecord*> offscreenWithSurface_;
+    std::vector<EglWindowRecord*> offscreenWithSurface_;
     EGLDisplay offscreenDisplay_ = EGL_NO_DISPLAY;
     OffscreenPlatform offscreenPlatform_ = OffscreenPlatform::Unopened;
 };

@@ -6,31 +6,31 @@
 
 namespace kivo::detail {
 
-WindowRecord* WaylandWindows::RecordFor(const NativeWindow&) {
+EglWindowRecord* WaylandWindows::RecordFor(const NativeWindow&) {
     ReportFailure("this build of kivo has no Wayland backend (it was built without "
                   "wayland-client and wayland-egl)");
     return nullptr;
 }
 
-WindowRecord* WaylandWindows::Find(const NativeWindow&) noexcept {
+EglWindowRecord* WaylandWindows::Find(const NativeWindow&) noexcept {
     return nullptr;
 }
 
-EGLSurface WaylandWindows::CreateSurface(WindowRecord&, EGLConfig, const EGLAttrib*) {
+EGLSurface WaylandWindows::CreateSurface(EglWindowRecord&, EGLConfig, const EGLAttrib*) {
     return EGL_NO_SURFACE;
 }
 
-void WaylandWindows::SurfaceDestroyed(WindowRecord&) noexcept {}
+void WaylandWindows::SurfaceDestroyed(EglWindowRecord&) noexcept {}
 
-void WaylandWindows::Resize(WindowRecord&, std::int32_t, std::int32_t) noexcept {}
+void WaylandWindows::Resize(EglWindowRecord&, std::int32_t, std::int32_t) noexcept {}
 
-std::string WaylandWindows::Problem(const WindowRecord&) const {
+std::string WaylandWindows::Problem(const EglWindowRecord&) const {
     return {};
 }
 
-void WaylandWindows::Remove(const WindowRecord&, const DisplayClosing&) noexcept {}
+void WaylandWindows::Remove(const EglWindowRecord&, const DisplayClosing&) noexcept {}
 
-void WaylandWindows::ForEach(const std::function<void(WindowRecord&)>&) {}
+void WaylandWindows::ForEach(const std::function<void(EglWindowRecord&)>&) {}
 
 void WaylandWindows::Clear(const DisplayClosing&) noexcept {}
 

@@ -8,7 +8,7 @@
 
 namespace kivo::detail {
 
-WindowRecord* WaylandWindows::RecordFor(const NativeWindow& window) {
+EglWindowRecord* WaylandWindows::RecordFor(const NativeWindow& window) {
     if (window.waylandSurface() == nullptr) {
         ReportFailure("the Wayland window handle names no surface");
         return nullptr;
@@ -18,7 +18,7 @@ WindowRecord* WaylandWindows::RecordFor(const NativeWindow& window) {
         ReportFailure(problem);
         return nullptr;
     }
-    if (WindowRecord* held = Find(window); held != nullptr) {
+    if (EglWindowRecord* held = Find(window); held != nullptr) {
         return held;
     }
     if (window.width() < 1 || window.height() < 1) {
@@ -47,7 +47,7 @@ WindowRecord* WaylandWindows::RecordFor(const NativeWindow& window) {
     return &on->windows.back()->record;
 }
 
-WindowRecord* WaylandWindows::Find(const NativeWindow& window) noexcept {
+EglWindowRecord* WaylandWindows::Find(const NativeWindow& window) noexcept {
     for (Connection& connection : connections_) {
         if (connection.connection != window.waylandDisplay()) {
             continue;
@@ -61,7 +61,7 @@ WindowRecord* WaylandWindows::Find(const NativeWindow& window) noexcept {
     return nullptr;
 }
 
-WaylandWindows::Window* WaylandWindows::WindowOf(const WindowRecord& record) noexcept {
+WaylandWindows::Window* WaylandWindows::WindowOf(const EglWindowRecord& record) noexcept {
     for (Connection& connection : connections_) {
         for (const auto& held : connection.windows) {
             if (&held->record == &record) {
@@ -72,7 +72,7 @@ WaylandWindows::Window* WaylandWindows::WindowOf(const WindowRecord& record) noe
     return nullptr;
 }
 
-EGLSurface WaylandWindows::CreateSurface(WindowRecord& record, EGLConfig config,
+EGLSurface WaylandWindows::CreateSurface(EglWindowRecord& record, EGLConfig config,
                                          const EGLAttrib* attributes) {
     Window* held = WindowOf(record);
     if (held == nullptr) {
@@ -98,14 +98,14 @@ EGLSurface WaylandWindows::CreateSurface(WindowRecord& record, EGLConfig config,
     return surface;
 }
 
-void WaylandWindows::SurfaceDestroyed(WindowRecord& record) noexcept {
+void WaylandWindows::SurfaceDestroyed(EglWindowRecord& record) noexcept {
     if (Window* held = WindowOf(record); held != nullptr) {
         DestroyEglWindow(held->eglWindow);
         held->eglWindow = nullptr;
     }
 }
 
-void WaylandWindows::Resize(WindowRecord& record, std::int32_t width,
+void WaylandWindows::Resize(EglWindowRecord& record, std::int32_t width,
                             std::int32_t height) noexcept {
     record.width = width;
     record.height = height;
@@ -114,7 +114,7 @@ void WaylandWindows::Resize(WindowRecord& record, std::int32_t width,
     }
 }
 
-std::string WaylandWindows::Problem(const WindowRecord& record) const {
+std::string WaylandWindows::Problem(const EglWindowRecord& record) const {
     return WaylandConnectionProblem(record.window.waylandDisplay());
 }
 
@@ -125,7 +125,7 @@ void WaylandWindows::Close(Connection& connection, const DisplayClosing& closing
     CloseWaylandDisplay(connection.display);
 }
 
-void WaylandWindows::Remove(const WindowRecord& record, const DisplayClosing& closing) noexcept {
+void WaylandWindows::Remove(const EglWindowRecord& record, const DisplayClosing& closing) noexcept {
     for (auto on = connections_.begin(); on != connections_.end(); ++on) {
         auto& windows = on->windows;
         const auto at = std::find_if(windows.begin(), windows.end(),
@@ -143,7 +143,7 @@ void WaylandWindows::Remove(const WindowRecord& record, const DisplayClosing& cl
     }
 }
 
-void WaylandWindows::ForEach(const std::function<void(WindowRecord&)>& visit) {
+void WaylandWindows::ForEach(const std::function<void(EglWindowRecord&)>& visit) {
     for (Connection& connection : connections_) {
         for (const auto& held : connection.windows) {
             visit(held->record);

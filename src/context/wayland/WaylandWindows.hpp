@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "context/WindowRecord.hpp"
+#include "context/egl/EglWindowRecord.hpp"
 #include "context/wayland/WaylandDisplay.hpp"
 
 struct wl_egl_window;
@@ -31,29 +31,30 @@ public:
     // connection's first window). Null, with the failure reported, for a handle
     // without a surface or a size, or a connection EGL cannot open or that no
     // longer works.
-    WindowRecord* RecordFor(const NativeWindow& window);
+    EglWindowRecord* RecordFor(const NativeWindow& window);
     // The record held for `window`, or null.
-    WindowRecord* Find(const NativeWindow& window) noexcept;
+    EglWindowRecord* Find(const NativeWindow& window) noexcept;
 
     // The window's surface: a wl_egl_window of the record's size and an EGL
     // window surface on it with `config` and `attributes`. EGL_NO_SURFACE, with
     // the failure reported, when EGL refuses.
-    EGLSurface CreateSurface(WindowRecord& record, EGLConfig config, const EGLAttrib* attributes);
+    EGLSurface CreateSurface(EglWindowRecord& record, EGLConfig config,
+                             const EGLAttrib* attributes);
     // Frees the wl_egl_window of `record` once its EGL surface is destroyed.
-    void SurfaceDestroyed(WindowRecord& record) noexcept;
+    void SurfaceDestroyed(EglWindowRecord& record) noexcept;
     // Frames from the next one on are width x height (the wl_egl_window is resized
     // when there is one). No request to the compositor.
-    void Resize(WindowRecord& record, std::int32_t width, std::int32_t height) noexcept;
+    void Resize(EglWindowRecord& record, std::int32_t width, std::int32_t height) noexcept;
 
     // Why the record's connection no longer works, or empty while it does.
-    std::string Problem(const WindowRecord& record) const;
+    std::string Problem(const EglWindowRecord& record) const;
 
     // Drops the record (its surface already freed). The last window of a
     // connection takes the connection's EGL display with it: `closing` is
     // called first, then the display is terminated if kivo initialised it.
-    void Remove(const WindowRecord& record, const DisplayClosing& closing) noexcept;
+    void Remove(const EglWindowRecord& record, const DisplayClosing& closing) noexcept;
     // Every record, for freeing their surfaces.
-    void ForEach(const std::function<void(WindowRecord&)>& visit);
+    void ForEach(const std::function<void(EglWindowRecord&)>& visit);
     // Drops every record and connection (their surfaces already freed).
     void Clear(const DisplayClosing& closing) noexcept;
 
@@ -63,7 +64,7 @@ public:
 
 private:
     struct Window {
-        WindowRecord record;
+        EglWindowRecord record;
         wl_egl_window* eglWindow = nullptr;
     };
     struct Connection {
@@ -72,7 +73,7 @@ private:
         std::vector<std::unique_ptr<Window>> windows;
     };
 
-    Window* WindowOf(const WindowRecord& record) noexcept;
+    Window* WindowOf(const EglWindowRecord& record) noexcept;
     static void Close(Connection& connection, const DisplayClosing& closing) noexcept;
 
     std::vector<Connection> connections_;

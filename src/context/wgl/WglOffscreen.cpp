@@ -80,7 +80,7 @@ HWND__* MakeHiddenWindow() {
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-bool MakeOffscreenHelper(WindowRecord& window) {
+bool MakeOffscreenHelper(WglWindowRecord& window) {
     if (window.helper != nullptr) {
         return true;
     }
@@ -98,7 +98,7 @@ bool MakeOffscreenHelper(WindowRecord& window) {
     return true;
 }
 
-bool MakeOffscreenPbuffer(WindowRecord& window, std::int32_t format,
+bool MakeOffscreenPbuffer(WglWindowRecord& window, std::int32_t format,
                           const PixelFormatDescriptor& request) {
     const HDC helperDc = Dc(window.helperDc);
     if (::SetPixelFormat(helperDc, format,
@@ -130,7 +130,7 @@ bool MakeOffscreenPbuffer(WindowRecord& window, std::int32_t format,
     return true;
 }
 
-void FreeOffscreen(WindowRecord& window) noexcept {
+void FreeOffscreen(WglWindowRecord& window) noexcept {
     if (window.pbuffer != nullptr) {
         const HDC pbufferDc = Dc(window.pbufferDc);
         if (wglGetCurrentDC() == pbufferDc) {

@@ -70,6 +70,17 @@ WindowSystem& PlatformWindowSystem() {
     return WglWindowSystem::Instance();
 }
 
+WindowRecord* NewOffscreenRecord(std::int32_t width, std::int32_t height) {
+    auto* record = new WglWindowRecord();
+    record->width = width;
+    record->height = height;
+    return record;
+}
+
+void DeleteOffscreenRecord(WindowRecord* record) noexcept {
+    delete static_cast<WglWindowRecord*>(record);
+}
+
 WglWindowSystem::DeviceContext* WglWindowSystem::Find(std::intptr_t hdc) {
     if (hdc == 0) {
         return nullptr;
@@ -79,13 +90,13 @@ WglWindowSystem::DeviceContext* WglWindowSystem::Find(std::intptr_t hdc) {
     return found != deviceContexts_.end() ? &*found : nullptr;
 }
 
-WindowRecord* WglWindowSystem::OffscreenOf(std::intptr_t hdc) {
+WglWindowRecord* WglWindowSystem::OffscreenOf(std::intptr_t hdc) {
     const DeviceContext* found = Find(hdc);
     return found != nullptr ? found->offscreen : nullptr;
 }
 
 std::intptr_t WglWindowSystem::AddReference(std::intptr_t hdc, HWND__* hwnd,
-                                            WindowRecord* offscreen) {
+                                            WglWindowRecord* offscreen) {
     if (DeviceContext* known = Find(hdc); known != nullptr) {
         ++known->references;
     } else {
@@ -96,7 +107,7 @@ std::intptr_t WglWindowSystem::AddReference(std::intptr_t hdc, HWND__* hwnd,
 
 std::intptr_t WglWindowSystem::GetDC(const NativeWindow& window) {
     const std::lock_guard lock(mutex_);
-    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+    if (WglWindowRecord* offscreen = WglOffscreenRecord(window); offscreen != nullptr) {
         if (!MakeOffscreenHelper(*offscreen)) {
             ReportSystemFailure("CreateWindowEx (the offscreen window's helper)");
             return 0;
@@ -155,7 +166,7 @@ std::int32_t WglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
 bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
                                      const PixelFormatDescriptor& request) {
     const std::lock_guard lock(mutex_);
-    if (WindowRecord* offscreen = OffscreenOf(hdc); offscreen != nullptr) {
+    if (WglWindowRecord* offscreen = OffscreenOf(hdc); offscreen != nullptr) {
         if (offscreen->pbuffer != nullptr) {
             // A window keeps the format it was given first (and its one pbuffer).
             return offscreen->format == format;
@@ -175,7 +186,7 @@ bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
 }
 
 std::intptr_t WglWindowSystem::ContextTarget(std::intptr_t hdc) {
-    if (const WindowRecord* offscreen = OffscreenOf(hdc);
+    if (const WglWindowRecord* offscreen = OffscreenOf(hdc);
         offscreen != nullptr && offscreen->pbufferDc != 0) {
         return offscreen->pbufferDc;
     }
@@ -250,7 +261,7 @@ bool WglWindowSystem::SwapBuffers(std::intptr_t hdc) {
     bool offscreen = false;
     {
         const std::lock_guard lock(mutex_);
-        const WindowRecord* record = OffscreenOf(hdc);
+        const WglWindowRecord* record = OffscreenOf(hdc);
         offscreen = record != nullptr && hdc == record->pbufferDc;
     }
     if (offscreen) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "context/EntryPoints.hpp"
-#include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
+#include "context/wgl/WglWindowRecord.hpp"
 
 namespace kivo::detail {
 
@@ -36,27 +36,27 @@ private:
     // One device context handed out, and how many references to it are live.
     struct DeviceContext {
         std::intptr_t hdc = 0;
-        HWND__* hwnd = nullptr;            // the Win32 window it came from (null: offscreen)
-        WindowRecord* offscreen = nullptr; // the offscreen window it belongs to
+        HWND__* hwnd = nullptr;               // the Win32 window it came from (null: offscreen)
+        WglWindowRecord* offscreen = nullptr; // the offscreen window it belongs to
         std::uint32_t references = 0;
     };
 
     DeviceContext* Find(std::intptr_t hdc);
-    WindowRecord* OffscreenOf(std::intptr_t hdc);
+    WglWindowRecord* OffscreenOf(std::intptr_t hdc);
     // The device context a context for `hdc`'s window is made on (an offscreen
     // window's pbuffer once it has one).
     std::intptr_t ContextTarget(std::intptr_t hdc);
     // Keeps `context` (0: a failure, reported as `call` failing) for DeleteContext and Shutdown.
     std::intptr_t Keep(void* context, const char* call);
-    std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WindowRecord* offscreen);
+    std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WglWindowRecord* offscreen);
     // Frees the device contexts of `window` (all of them when it names none),
     // and an offscreen window's pbuffer and helper.
     bool FreeWindow(const NativeWindow& window, bool all) noexcept;
 
     mutable std::mutex mutex_;
     std::vector<DeviceContext> deviceContexts_;
-    std::vector<std::intptr_t> contexts_;   // made by CreateContext, not yet deleted
-    std::vector<WindowRecord*> offscreens_; // offscreen windows with a helper
+    std::vector<std::intptr_t> contexts_;      // made by CreateContext, not yet deleted
+    std::vector<WglWindowRecord*> offscreens_; // offscreen windows with a helper
 };
 
 } // namespace kivo::detail

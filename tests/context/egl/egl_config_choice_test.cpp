@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "context/egl/EglConfig.hpp"
 #include "context/PixelFormat.hpp"
+#include "context/egl/EglConfig.hpp"
 
 using kivo::detail::ChooseConfigId;
 using kivo::detail::ConfigRequestFor;

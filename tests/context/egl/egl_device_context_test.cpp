@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <vector>
+
 #include "context/egl/EglDeviceContexts.hpp"
 #include "context/egl/EglWindowSystem.hpp"
 #include "support/EglContextProbes.hpp"
@@ -11,15 +13,15 @@
 
 using kivo::GL;
 using kivo::detail::DeviceContexts;
+using kivo::detail::EglWindowRecord;
 using kivo::detail::EglWindowSystem;
-using kivo::detail::WindowRecord;
 
 namespace {
 
 TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t first = table.Acquire(&a);
     EXPECT_NE(first, 0);
     EXPECT_EQ(table.Find(first), &a);
@@ -36,7 +38,7 @@ TEST(DeviceContextTable, AReleasedHandleStaysInvalidWhenItsSlotIsReused) {
 
 TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
     DeviceContexts table;
-    WindowRecord a;
+    EglWindowRecord a;
     const std::intptr_t hdc = table.Acquire(&a);
     EXPECT_TRUE(table.Retain(hdc));
     EXPECT_TRUE(table.Release(hdc));
@@ -50,8 +52,8 @@ TEST(DeviceContextTable, ARetainedDeviceContextLivesUntilItsLastRelease) {
 
 TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     DeviceContexts table;
-    WindowRecord a;
-    WindowRecord b;
+    EglWindowRecord a;
+    EglWindowRecord b;
     const std::intptr_t a1 = table.Acquire(&a);
     const std::intptr_t b1 = table.Acquire(&b);
     const std::intptr_t a2 = table.Acquire(&a);
@@ -61,6 +63,52 @@ TEST(DeviceContextTable, ForgettingAWindowFreesOnlyItsDeviceContexts) {
     EXPECT_EQ(table.Find(a2), nullptr);
     EXPECT_EQ(table.Find(b1), &b);
     EXPECT_EQ(table.LiveCount(), 1u);
+}
+
+// A slot reused far more often than a 32-bit handle has generations for:
+// every new handle works, and the one released just before it, whose slot it
+// reuses, does not (a 32-bit handle that dropped its generation fails both).
+TEST(DeviceContextTable, ASlotReusedManyTimesKeepsTellingHandlesApart) {
+    DeviceContexts table;
+    EglWindowRecord a;
+    EglWindowRecord b;
+    const std::intptr_t other = table.Acquire(&b); // a second slot, held throughout
+    std::intptr_t previous = table.Acquire(&a);
+    ASSERT_TRUE(table.Release(previous));
+    int failures = 0;
+    for (int i = 0; i < 100000 && failures < 5; ++i) {
+        const std::intptr_t hdc = table.Acquire(&a);
+        const bool ok = hdc > 0 && hdc != previous && table.Find(hdc) == &a &&
+                        table.Find(previous) == nullptr && !table.Retain(previous) &&
+                        table.Release(hdc) && table.Find(hdc) == nullptr;
+        if (!ok) {
+            ADD_FAILURE() << "reuse " << i << ": handle " << hdc << " after " << previous;
+            ++failures;
+        }
+        previous = hdc;
+    }
+    EXPECT_EQ(table.Find(other), &b);
+    EXPECT_EQ(table.LiveCount(), 1u);
+}
+
+TEST(DeviceContextTable, AFullTableGivesNoHandleUntilOneIsReleased) {
+    if (DeviceContexts::kMostLive > (1u << 20)) {
+        GTEST_SKIP() << "64-bit handles name 2^32 - 1 device contexts: too many to make here";
+    }
+    DeviceContexts table;
+    EglWindowRecord a;
+    std::vector<std::intptr_t> live;
+    for (std::size_t i = 0; i < DeviceContexts::kMostLive; ++i) {
+        live.push_back(table.Acquire(&a));
+        ASSERT_GT(live.back(), 0);
+    }
+    EXPECT_EQ(table.Acquire(&a), 0);
+    ASSERT_TRUE(table.Release(live[1234]));
+    const std::intptr_t again = table.Acquire(&a);
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, live[1234]);
+    EXPECT_EQ(table.Find(live[1234]), nullptr);
+    EXPECT_EQ(table.Find(live.back()), &a);
 }
 
 class DeviceContexts100k : public kivo::testing::HeadlessTest {};

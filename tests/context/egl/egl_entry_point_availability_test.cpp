@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/egl/EglWindowSystem.hpp"
 #include "context/EntryPoints.hpp"
+#include "context/egl/EglWindowSystem.hpp"
 #include "gl/CommandTable.hpp"
 #include "support/HeadlessContext.hpp"
 

@@ -1,0 +1,26 @@
+// The EGL window system's record of one window: its display and its one surface.
+#pragma once
+
+#include <EGL/egl.h>
+
+#include "context/WindowRecord.hpp"
+
+namespace kivo::detail {
+
+// One per native window. Every device context of the window refers to it, so
+// the window has at most one surface however many device contexts it hands out.
+struct EglWindowRecord : WindowRecord {
+    EGLDisplay display = EGL_NO_DISPLAY; // set when the first device context is made
+    EGLConfig config = nullptr;          // set with the pixel format
+    EGLint configId = 0;                 // 0 until a pixel format is set
+    EGLSurface surface = EGL_NO_SURFACE; // made with the pixel format
+    bool srgb = false;                   // the surface has the sRGB colour space
+};
+
+// The EGL record of an offscreen window, or null for an X11 window. Every
+// offscreen record on this platform is an EglWindowRecord (NewOffscreenRecord).
+inline EglWindowRecord* EglOffscreenRecord(const NativeWindow& window) noexcept {
+    return static_cast<EglWindowRecord*>(window.offscreen());
+}
+
+} // namespace kivo::detail
