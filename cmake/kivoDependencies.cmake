@@ -14,7 +14,8 @@ set(KIVO_PUBLIC_DEPENDENCIES
 set(KIVO_PRIVATE_DEPENDENCIES
     "egl|libegl1|libegl-dev"
     "x11|libx11-6|libx11-dev"
-    "zlib|zlib1g|zlib1g-dev")
+    "zlib|zlib1g|zlib1g-dev"
+    "libturbojpeg|libturbojpeg0|libturbojpeg0-dev")
 
 # Used inside the library when the build finds them (cmake/KivoWayland.cmake):
 # the Wayland backend. A build with them lists them with the private ones.

@@ -20,7 +20,7 @@ packages_for() {
     build) echo "cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libegl-mesa0 khronos-api python3 $(library_packages)" ;;
     # The Wayland suite: a private weston (headless, with weston-screenshooter),
     # wayland-scanner and xdg-shell for its toplevels, and GTK4 for a toolkit's surface.
-    test) echo "libgtest-dev googletest xvfb xauth doxygen weston libwayland-bin wayland-protocols libgtk-4-dev" ;;
+    test) echo "libgtest-dev googletest xvfb xauth doxygen weston libwayland-bin wayland-protocols libgtk-4-dev python3-pil libjpeg-turbo-progs" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;

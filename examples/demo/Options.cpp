@@ -41,7 +41,10 @@ std::string HelpText() {
 #if defined(_WIN32)
            "  --window          draw in a Win32 window; Esc or closing it quits\n"
 #else
-           "  --window          draw in an X11 window on $DISPLAY; Esc or closing it quits\n"
+           "  --window          draw in a window; Esc or closing it quits: a Wayland\n"
+           "                    surface when $WAYLAND_DISPLAY is set, an X11 window on\n"
+           "                    $DISPLAY otherwise\n"
+           "  --wayland, --x11  draw in a window of that window system (implies --window)\n"
 #endif
            "  --hold            with --window and --frames: keep showing the last frame\n"
            "                    until Esc or closing the window\n"
@@ -85,6 +88,18 @@ ParseResult ParseOptions(const std::vector<std::string_view>& args, std::string 
             o.help = true;
         } else if (name == "--window") {
             o.window = true;
+        } else if (name == "--x11" || name == "--wayland") {
+#if defined(_WIN32)
+            return fail(std::string(name) + " is for Linux: Windows draws Win32 windows");
+#else
+            const auto asked =
+                name == "--x11" ? Options::WindowSystem::X11 : Options::WindowSystem::Wayland;
+            if (o.windowSystem != Options::WindowSystem::Automatic && o.windowSystem != asked) {
+                return fail("--x11 and --wayland exclude each other");
+            }
+            o.windowSystem = asked;
+            o.window = true;
+#endif
         } else if (name == "--hold") {
             o.hold = true;
         } else if (name == "--size") {

@@ -18,6 +18,8 @@ struct Options {
     std::string out = "out/demo.png";
     bool outGiven = false;
     bool window = false;
+    // Which window system a window run uses on Linux (--x11, --wayland).
+    enum class WindowSystem { Automatic, X11, Wayland } windowSystem = WindowSystem::Automatic;
     // A window run with --frames keeps showing the last frame until it is closed.
     bool hold = false;
     bool help = false;

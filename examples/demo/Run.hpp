@@ -15,9 +15,17 @@ namespace demo {
 // Headless: an offscreen window, the given number of frames, the last one saved as PNG.
 int RunHeadless(const Options& options);
 
-// A window (X11 on $DISPLAY, or Win32 on Windows), drawn on Expose or WM_PAINT and
-// continuously until Esc, closing the window, or the given number of frames.
+// A window (on Linux a Wayland surface when $WAYLAND_DISPLAY is set, an X11 window
+// on $DISPLAY otherwise, unless --wayland or --x11 says which; a Win32 window on
+// Windows), drawn on Expose, a frame callback or WM_PAINT and continuously until
+// Esc, closing the window, or the given number of frames.
 int RunWindow(const Options& options);
+
+#if !defined(_WIN32)
+// The two window systems of RunWindow on Linux.
+int RunX11Window(const Options& options);
+int RunWaylandWindow(const Options& options);
+#endif
 
 // Milliseconds from `start` to now.
 double MillisecondsSince(std::chrono::steady_clock::time_point start);

@@ -118,7 +118,7 @@ void HoldFrame(Display* display, Window window, const CloseRequest& close, Scene
 
 } // namespace
 
-int RunWindow(const Options& options) {
+int RunX11Window(const Options& options) {
     Display* display = OpenDisplay();
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(

@@ -1,4 +1,4 @@
-// kivo::Bitmap: a small in-memory image that loads and saves PNG, and the
+// kivo::Bitmap: a small in-memory image that loads and saves PNG and JPEG, and the
 // lock records (BitmapData) through which its pixels are read and written.
 //
 // Pixels are held row after row from the top row down; each row starts on a
@@ -81,6 +81,23 @@ struct BitmapLimits {
     std::uint64_t MaxFileBytes = 0;
 };
 
+// How Save writes a PNG file. `compression` is the deflate level, 0 (stored,
+// fastest) to 9 (smallest, slowest).
+struct PngOptions {
+    std::int32_t compression = 5;
+};
+
+// How chroma is sampled in a JPEG file: full (4:4:4), halved across (4:2:2),
+// halved both ways (4:2:0), or no chroma at all (a greyscale file).
+enum class JpegSubsampling : std::int32_t { Yuv444, Yuv422, Yuv420, Gray };
+
+// How Save writes a JPEG file: `quality` 1 to 100 (the usual quantisation
+// scale), and the chroma subsampling.
+struct JpegOptions {
+    std::int32_t quality = 90;
+    JpegSubsampling subsampling = JpegSubsampling::Yuv420;
+};
+
 // A path given as any string type with c_str(), std::filesystem::path included.
 template <class P>
 concept PathLike = requires(const P& path) {
@@ -111,16 +128,24 @@ public:
     Bitmap& operator=(const Bitmap&) = delete;
     ~Bitmap();
 
-    // Decodes a PNG file to the file's own samples: no gamma, sRGB or ICC
+    // Decodes a PNG or a JPEG file, told apart by their content (not by the
+    // name). PNG gives the file's own samples: no gamma, sRGB or ICC
     // conversion; grey, palette and tRNS expanded; 16-bit samples rounded to 8
     // bits, (v * 255 + 32895) >> 16; alpha straight. Images with an alpha
     // channel or tRNS become Format32bppArgb, the others Format24bppRgb.
-    // Only a regular file within limits.MaxFileBytes is read: its signature
-    // first, then its chunks up to IEND. Anything else, a file that is not
-    // PNG, corrupt or truncated, image data too short for the declared size,
-    // a size above `limits` or memory running out is a std::runtime_error
+    // JPEG (baseline, progressive or arithmetic-coded; grey, YCbCr, RGB, CMYK
+    // or YCCK, with any chroma subsampling) becomes Format24bppRgb, with the
+    // EXIF orientation applied; CMYK is shown as ink on white, without a
+    // colour profile. Only a regular file within limits.MaxFileBytes is read
+    // (the bytes actually read count, whatever size the file reports): a PNG
+    // file's signature first, then its chunks up to IEND; a JPEG file whole.
+    // Anything else, a file that is neither PNG nor JPEG, corrupt or
+    // truncated, image data too short for the declared size, a size above
+    // `limits` (for a progressive JPEG, also the decoder's coefficient memory,
+    // 2 bytes per sample) or memory running out is a std::runtime_error
     // naming the file.
-    // Allocates the file's bytes and the pixels (committed as rows decode).
+    // Allocates the file's bytes and the pixels (PNG: committed as rows
+    // decode); a CMYK or an EXIF-turned JPEG also a copy of the stored pixels.
     static Bitmap FromFile(std::string_view path, const BitmapLimits& limits = {});
     template <PathLike P>
     static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
@@ -131,13 +156,21 @@ public:
         return FromFile(std::string_view(path.string()), limits);
     }
 
-    // As FromFile, from PNG bytes in memory; never reads outside `bytes`.
+    // As FromFile, from PNG or JPEG bytes in memory; never reads outside `bytes`.
     static Bitmap FromMemory(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
 
-    // Writes the bitmap as an 8-bit PNG: RGBA for the formats with alpha
-    // (premultiplied colours are divided back), RGB for the others; every row
-    // Up-filtered, zlib level 5. Throws std::runtime_error naming the file
-    // on failure (and removes what was written). Converts one row at a time.
+    // Writes the bitmap in the format its name's extension gives, in any
+    // case: ".png" as PNG with PngOptions{}, ".jpg" or ".jpeg" as JPEG with
+    // JpegOptions{}. Any other name is refused (std::runtime_error) before
+    // anything is written.
+    // The file is written beside `path` under a new name, flushed to disk and
+    // then renamed over `path`, so a failure leaves whatever was at `path` as
+    // it was. A path that names something other than a regular file (a
+    // device, FIFO, socket, directory, or a symbolic link to one or to
+    // nothing) is refused before anything is written; a symbolic link to a
+    // regular file replaces that file and stays. An existing file's
+    // permissions are kept. Throws std::runtime_error naming the file on
+    // failure.
     void Save(std::string_view path) const;
     template <PathLike P>
     void Save(const P& path) const {
@@ -146,6 +179,35 @@ public:
     template <WidePathLike P>
     void Save(const P& path) const {
         Save(std::string_view(path.string()));
+    }
+
+    // Writes an 8-bit PNG whatever the name: RGBA for the formats with alpha
+    // (premultiplied colours are divided back), RGB for the others; every row
+    // Up-filtered, deflated at options.compression. Converts one row at a
+    // time. Throws std::invalid_argument for a level outside 0 to 9.
+    void Save(std::string_view path, const PngOptions& options) const;
+    template <PathLike P>
+    void Save(const P& path, const PngOptions& options) const {
+        Save(std::string_view(path.c_str()), options);
+    }
+    template <WidePathLike P>
+    void Save(const P& path, const PngOptions& options) const {
+        Save(std::string_view(path.string()), options);
+    }
+
+    // Writes a baseline JPEG whatever the name: the colours as stored
+    // (premultiplied ones divided back), alpha dropped. The library compresses
+    // the whole image at once (a premultiplied bitmap is first copied, 3
+    // bytes per pixel). Throws std::invalid_argument for a quality outside
+    // 1 to 100.
+    void Save(std::string_view path, const JpegOptions& options) const;
+    template <PathLike P>
+    void Save(const P& path, const JpegOptions& options) const {
+        Save(std::string_view(path.c_str()), options);
+    }
+    template <WidePathLike P>
+    void Save(const P& path, const JpegOptions& options) const {
+        Save(std::string_view(path.string()), options);
     }
 
     std::int32_t Width() const noexcept { return width_; }

@@ -24,6 +24,21 @@ KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
+// How the TexImage2D form with options uploads a bitmap.
+struct TextureOptions {
+    std::int32_t level = 0;           // the mipmap level that receives the bitmap
+    bool srgb = false;                // store SRGB8_ALPHA8: the colours are sRGB-encoded
+    std::uint32_t internalFormat = 0; // a sized internal format; 0: RGBA8 (SRGB8_ALPHA8 with srgb)
+    bool mipmaps = false;             // glGenerateMipmap on the texture after the upload
+};
+
+// The row order of KIVO::ReadTexture's bitmap. LikeReadPixels: texel row 0
+// (t = 0) becomes the bitmap's bottom row, as ReadPixels gives a framebuffer,
+// so a texture rendered to through a framebuffer reads as ReadPixels would
+// read that framebuffer. LikeTexImage2D: texel row 0 becomes the top row, so a
+// texture uploaded with TexImage2D reads back as the bitmap it came from.
+enum class TextureRows : std::int32_t { LikeReadPixels, LikeTexImage2D };
+
 // One stage of a program for KIVO::BuildProgram: its enumerant
 // (GL::VERTEX_SHADER, GL::COMPUTE_SHADER ...) and its source text (UTF-8).
 struct ShaderStage {
@@ -266,6 +281,14 @@ public:
     // unlocked even when it throws (std::logic_error if it is locked already).
     static void TexImage2D(Bitmap& bm);
 
+    // As TexImage2D, into options.level, stored as options.internalFormat
+    // (RGBA8 when 0, SRGB8_ALPHA8 with options.srgb), then the mipmaps
+    // generated from it when options.mipmaps (GL::GenerateMipmap: throws
+    // MissingEntryPoint on a context without it; the filters stay the
+    // caller's). Throws std::invalid_argument when srgb and an internalFormat
+    // are both given or the level is negative, before anything is called.
+    static void TexImage2D(Bitmap& bm, const TextureOptions& options);
+
     // As TexImage2D, into the region of level 0 whose top-left texel is (x, y).
     // OpenGL rejects a region that does not fit; the texture stays unchanged.
     static void TexSubImage2D(std::int32_t x, std::int32_t y, Bitmap& bm);
@@ -281,6 +304,16 @@ public:
     // above Bitmap's default limits. Allocates the bitmap; one glReadPixels.
     static Bitmap ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width,
                              std::int32_t height);
+
+    // Level `level` of the 2D texture `texture` as a Format32bppArgb bitmap
+    // (sRGB texels come back as stored), rows as `rows` says. The texture is
+    // bound to GL_TEXTURE_2D for the call and the caller's binding restored.
+    // Throws std::logic_error with no context current, std::invalid_argument
+    // when `texture` is not a 2D texture or has no such level,
+    // std::length_error above Bitmap's default limits. Allocates the bitmap;
+    // one glGetTexImage.
+    static Bitmap ReadTexture(std::uint32_t texture, std::int32_t level = 0,
+                              TextureRows rows = TextureRows::LikeReadPixels);
 };
 
 } // namespace kivo

@@ -26,8 +26,10 @@ inline constexpr std::uint64_t kZlibMaxRatio = 1032;
 Bitmap DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits,
                  const char* operation, const std::string& source);
 
-// Writes `bitmap` as an 8-bit RGB or RGBA PNG file at `path` (removed again on
-// failure). Throws std::runtime_error "Bitmap::Save(): path: what".
-void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path);
+// Writes `bitmap` as an 8-bit RGB or RGBA PNG file at `path`, deflated at
+// `level` (0 to 9; on
+// failure the file there is left as it was). Throws std::runtime_error "Bitmap::Save(): path:
+// what".
+void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path, int level);
 
 } // namespace kivo::detail

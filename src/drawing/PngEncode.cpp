@@ -9,8 +9,6 @@
 // greedily and write files 50-90% larger on the benchmark's images).
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -23,11 +21,11 @@
 #include "drawing/PngCodec.hpp"
 #include "drawing/PngFilters.hpp"
 #include "drawing/PngPixels.hpp"
+#include "drawing/ReplacingFile.hpp"
 
 namespace kivo::detail {
 namespace {
 
-constexpr int kLevel = 5;
 constexpr std::size_t kIdatBytes = std::size_t{1} << 18;
 
 [[noreturn]] void Fail(const char* path, const std::string& what) {
@@ -41,28 +39,12 @@ void PutBigEndian32(std::uint8_t* p, std::uint32_t v) noexcept {
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-// The output file: closed always, removed unless Commit() succeeded.
-class OutputFile {
+// The chunks of the file, written through a ReplacingFile.
+class ChunkWriter {
 public:
-    explicit OutputFile(const char* path) : path_(path), file_(std::fopen(path, "wb")) {
-        if (file_ == nullptr) {
-            Fail(path, std::strerror(errno));
-        }
-    }
-    ~OutputFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-            std::remove(path_);
-        }
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    explicit ChunkWriter(ReplacingFile& out) : out_(out) {}
 
-    void Write(const void* bytes, std::size_t n) {
-        if (n != 0 && std::fwrite(bytes, 1, n, file_) != n) {
-            Fail(path_, std::strerror(errno));
-        }
-    }
+    void Write(const void* bytes, std::size_t n) { out_.Write(bytes, n); }
 
     // One chunk: length, type, data, CRC of type and data.
     void Chunk(const char* type, const std::uint8_t* data, std::size_t n) {
@@ -80,33 +62,24 @@ public:
         Write(tail, sizeof tail);
     }
 
-    void Commit() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        if (std::fclose(file) != 0) {
-            const int error = errno;
-            std::remove(path_);
-            Fail(path_, std::strerror(error));
-        }
-    }
-
 private:
-    const char* path_;
-    std::FILE* file_;
+    ReplacingFile& out_;
 };
 
 // zlib's raw deflate, with the zlib header and the Adler-32 trailer written
 // here (our checksum loop is several times faster than zlib's).
 class Deflater {
 public:
-    Deflater() {
+    explicit Deflater(int level) {
         // Window 32 KiB, zlib's default memory for the hash chains (memLevel 8).
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
-        // 32 KiB window, deflate; level class 1 (fast); check bits make it a multiple of 31.
+        // 32 KiB window, deflate; the level's class (fastest, fast, default,
+        // best) with check bits that make the pair a multiple of 31.
+        constexpr std::uint8_t kFlags[4] = {0x01, 0x5E, 0x9C, 0xDA};
         buffer_[0] = 0x78;
-        buffer_[1] = 0x5E;
+        buffer_[1] = kFlags[level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3];
         used_ = 2;
     }
     ~Deflater() { deflateEnd(&stream_); }
@@ -114,7 +87,7 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     // Compresses `n` bytes (all of the rest with `last`), writing full IDAT chunks.
-    void Add(const std::uint8_t* bytes, std::size_t n, bool last, OutputFile& out) {
+    void Add(const std::uint8_t* bytes, std::size_t n, bool last, ChunkWriter& out) {
         adler_ = Adler32(adler_, bytes, n);
         stream_.next_in = const_cast<Bytef*>(bytes);
         stream_.avail_in = static_cast<uInt>(n);
@@ -146,7 +119,7 @@ private:
 
 } // namespace
 
-void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path) {
+void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path, int level) {
     const bool alpha = pixels.PixelFormat == PixelFormat::Format32bppArgb ||
                        pixels.PixelFormat == PixelFormat::Format32bppPArgb;
     // The rows go to the encoder as non-premultiplied BGR or BGRA first.
@@ -155,7 +128,8 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
     const auto width = static_cast<std::size_t>(bitmap.Width());
     const std::size_t length = width * bpp;
     try {
-        OutputFile out(path);
+        ReplacingFile file(path);
+        ChunkWriter out(file);
         out.Write(kPngSignature, sizeof kPngSignature);
         std::uint8_t ihdr[13] = {};
         PutBigEndian32(ihdr, static_cast<std::uint32_t>(bitmap.Width()));
@@ -172,7 +146,7 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
         std::uint8_t* prior = rgb + length + kFilterPadding;
         std::uint8_t* filtered = prior + length + kFilterPadding;
         filtered[0] = 2; // Up
-        Deflater deflater;
+        Deflater deflater(level);
         const auto* rows = static_cast<const std::uint8_t*>(pixels.Scan0);
         for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
             const std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * pixels.Stride;
@@ -188,7 +162,7 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path)
             std::swap(rgb, prior);
         }
         out.Chunk("IEND", ihdr, 0);
-        out.Commit();
+        file.Commit();
     } catch (const std::bad_alloc&) {
         Fail(path, "not enough memory to encode the image");
     }

@@ -129,8 +129,11 @@ PngPixelRule::PngPixelRule(const PngLayout& layout) : header_(layout.header) {
     hasTrns_ = layout.hasTrns;
     alpha_ = hasTrns_ || colour == PngColour::GrayAlpha || colour == PngColour::Rgba;
     if (hasTrns_ && colour != PngColour::Palette) {
+        // Only the bits of the image's depth count: the bits above it are
+        // ignored, as other decoders do, so that the colour can still match.
+        const std::uint32_t mask = (1u << header_.depth) - 1;
         for (std::size_t c = 0; c * 2 < layout.trns.size(); ++c) {
-            trns_[c] = static_cast<std::uint16_t>(Sample16(layout.trns.data() + 2 * c));
+            trns_[c] = static_cast<std::uint16_t>(Sample16(layout.trns.data() + 2 * c) & mask);
         }
     }
     if (colour == PngColour::Palette) {

@@ -2,9 +2,9 @@
 // no gamma, sRGB or ICC conversion. Grey and palette become blue, green, red;
 // samples below 8 bits are scaled to 0..255 (v * 255 / (2^depth - 1), exact);
 // 16-bit samples are rounded to nearest, (v * 255 + 32895) >> 16, which equals
-// round(v / 257); tRNS gives alpha 0 to the matching colour (compared at the
-// file's bit depth) and palette entries their alpha. An index beyond the
-// palette is opaque black. Alpha stays straight (not premultiplied).
+// round(v / 257); tRNS gives alpha 0 to the matching colour (its value masked to
+// the file's bit depth, then compared with all the sample's bits) and palette entries their alpha.
+// An index beyond the palette is opaque black. Alpha stays straight (not premultiplied).
 #pragma once
 
 #include <array>

@@ -1,19 +1,24 @@
-# Bitmaps and the PNG codec.
+# Bitmaps and their PNG and JPEG codecs.
 kivo_sources(KIVO_SOURCES
   Adler32.cpp
   Bitmap.cpp
-  BitmapPng.cpp
+  BitmapFormats.cpp
   BitmapSize.cpp
+  ImageFileBytes.cpp
+  JpegDecode.cpp
+  JpegEncode.cpp
+  JpegMarkers.cpp
   PixelConversion.cpp
   PngChunks.cpp
   PngDecode.cpp
   PngEncode.cpp
-  PngFileBytes.cpp
   PngFilters.cpp
-  PngPixels.cpp)
-# Reading and writing the files themselves.
+  PngPixels.cpp
+  ReplacingFile.cpp)
+# Reading and writing the files themselves, and the JPEG library (libjpeg-turbo
+# on Linux; none in the Windows build, which refuses JPEG files).
 if(WIN32)
-  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp)
+  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32Jpeg.cpp)
 else()
-  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp)
+  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixJpegTurbo.cpp)
 endif()

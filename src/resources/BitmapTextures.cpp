@@ -1,3 +1,6 @@
+#include <stdexcept>
+#include <string>
+
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/GL11Pixels.hpp"
@@ -40,6 +43,30 @@ void KIVO::TexImage2D(Bitmap& bm) {
                                         "KIVO::TexImage2D");
     detail::gl11::glTexImage2D(GL::TEXTURE_2D, 0, static_cast<std::int32_t>(GL::RGBA), bm.Width(),
                                bm.Height(), 0, GL::BGRA_EXT, GL::UNSIGNED_BYTE, locked.pixels());
+}
+
+void KIVO::TexImage2D(Bitmap& bm, const TextureOptions& options) {
+    if (options.srgb && options.internalFormat != 0) {
+        throw std::invalid_argument("KIVO::TexImage2D(): give srgb or an internalFormat, not both");
+    }
+    if (options.level < 0) {
+        throw std::invalid_argument("KIVO::TexImage2D(): the level " +
+                                    std::to_string(options.level) + " is negative");
+    }
+    const std::uint32_t internal = options.internalFormat != 0 ? options.internalFormat
+                                   : options.srgb              ? GL::SRGB8_ALPHA8
+                                                               : GL::RGBA8;
+    {
+        const UploadLock locked(bm);
+        const detail::PixelStoreGuard store(detail::PixelStoreGuard::Direction::Unpack,
+                                            "KIVO::TexImage2D");
+        detail::gl11::glTexImage2D(GL::TEXTURE_2D, options.level,
+                                   static_cast<std::int32_t>(internal), bm.Width(), bm.Height(), 0,
+                                   GL::BGRA_EXT, GL::UNSIGNED_BYTE, locked.pixels());
+    }
+    if (options.mipmaps) {
+        GL::GenerateMipmap(GL::TEXTURE_2D);
+    }
 }
 
 void KIVO::TexSubImage2D(std::int32_t x, std::int32_t y, Bitmap& bm) {

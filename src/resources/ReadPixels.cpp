@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "kivo/KIVO.hpp"
 #include "resources/GL11Pixels.hpp"
 #include "resources/PixelStore.hpp"
+#include "resources/RowFlip.hpp"
 
 namespace kivo {
 
@@ -36,11 +36,7 @@ Bitmap KIVO::ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std:
         detail::gl11::glReadPixels(x, y, width, height, GL::BGRA_EXT, GL::UNSIGNED_BYTE, rows);
     }
     // OpenGL's first row is the bottom one.
-    for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(rows + std::ptrdiff_t{top} * data.Stride,
-                         rows + std::ptrdiff_t{top + 1} * data.Stride,
-                         rows + std::ptrdiff_t{bottom} * data.Stride);
-    }
+    detail::FlipRows(data);
     bm.UnlockBits(data);
     return bm;
 }

@@ -6,6 +6,7 @@ kivo_sources(KIVO_SOURCES
   NormalsParallel.cpp
   PixelStore.cpp
   ReadPixels.cpp
+  ReadTexture.cpp
   ShaderBuildError.cpp
   ShaderProgram.cpp
   SmoothNormals.cpp

@@ -108,6 +108,11 @@ Floats Digest(const Floats& v) {
 
 Mesh LargeMesh(const Floats& in);
 
+Floats Join(Floats a, const Floats& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const std::map<std::string, Operation>& Table() {
     static const std::map<std::string, Operation> table = {
         {"Identity", [](const Floats&) { return Of(KIVO::Identity()); }},
@@ -228,6 +233,95 @@ const std::map<std::string, Operation>& Table() {
              return in[0] == 16 ? Digest(KIVO::CreateNormal(m.pos, m.ind))
                                 : Digest(KIVO::CreateNormal(m.pos, m.ind32));
          }},
+        {"CreateNormal/large-threads",
+         [](const Floats& in) {
+             const Mesh m = LargeMesh(in);
+             return in[0] == 16 ? Digest(KIVO::CreateNormal(m.pos, m.ind, Threads{4}))
+                                : Digest(KIVO::CreateNormal(m.pos, m.ind32, Threads{3}));
+         }},
+        {"CreateSmoothNormal/large",
+         [](const Floats& in) {
+             const Mesh m = LargeMesh(in);
+             return Join(Digest(KIVO::CreateSmoothNormal(m.pos, m.ind32)),
+                         Digest(KIVO::CreateSmoothNormal(m.pos, m.ind32, Threads{5})));
+         }},
+        // The caller's own products fed straight into each inline operation
+        // (arguments, and the elements of a local array): at -march=native the
+        // compiler would fuse them with an addition inside the operation, were
+        // the arguments not held apart. Input k pairs with k + 1: P(k) is their
+        // product, computed here, in the caller's code.
+        {"Fed:Translate",
+         [](const Floats& in) {
+             std::array<float, 16> m;
+             for (std::size_t k = 0; k < 16; ++k)
+                 m[k] = in[2 * k + 6] * in[2 * k + 7];
+             return Of(KIVO::Translate(in[0] * in[1], in[2] * in[3], in[4] * in[5], m));
+         }},
+        {"Fed:Scale",
+         [](const Floats& in) {
+             std::array<float, 16> m;
+             for (std::size_t k = 0; k < 16; ++k)
+                 m[k] = in[2 * k + 6] * in[2 * k + 7];
+             return Of(KIVO::Scale(in[0] * in[1], in[2] * in[3], in[4] * in[5], m));
+         }},
+        {"Fed:Rotate",
+         [](const Floats& in) {
+             std::array<float, 16> m;
+             for (std::size_t k = 0; k < 16; ++k)
+                 m[k] = in[2 * k + 2] * in[2 * k + 3];
+             KIVO::RotateX(in[0] * in[1], m);
+             KIVO::RotateY(in[0] * in[1], m);
+             return Of(KIVO::RotateZ(in[0] * in[1], m));
+         }},
+        {"Fed:Multiply",
+         [](const Floats& in) {
+             std::array<float, 16> a, b;
+             for (std::size_t k = 0; k < 16; ++k) {
+                 a[k] = in[2 * k] * in[2 * k + 1];
+                 b[k] = in[2 * k + 32] * in[2 * k + 33];
+             }
+             Floats out = Of(KIVO::Multiply(a, b));
+             const Floats value =
+                 Of(Matrix4x4::Multiply(KIVO::CreateMatrix4x4(a), KIVO::CreateMatrix4x4(b)));
+             return Join(out, value);
+         }},
+        {"Fed:Inverse",
+         [](const Floats& in) {
+             std::array<float, 16> a;
+             for (std::size_t k = 0; k < 16; ++k)
+                 a[k] = in[2 * k] * in[2 * k + 1];
+             return Of(KIVO::Inverse(a));
+         }},
+        {"Fed:LookAt",
+         [](const Floats& in) {
+             const auto p = [&](std::size_t k) { return in[2 * k] * in[2 * k + 1]; };
+             return Join(Of(KIVO::LookAt(p(0), p(1), p(2), p(3), p(4), p(5), p(6), p(7), p(8))),
+                         Of(Matrix4x4::CreateLookAt({p(0), p(1), p(2)}, {p(3), p(4), p(5)},
+                                                    {p(6), p(7), p(8)})));
+         }},
+        {"Fed:Ortho",
+         [](const Floats& in) {
+             const auto p = [&](std::size_t k) { return in[2 * k] * in[2 * k + 1]; };
+             return Join(
+                 Of(KIVO::Ortho(p(0), p(1), p(2), p(3), p(4), p(5))),
+                 Of(Matrix4x4::CreateOrthographicOffCenter(p(0), p(1), p(2), p(3), p(4), p(5))));
+         }},
+        {"Fed:Perspective",
+         [](const Floats& in) {
+             const auto p = [&](std::size_t k) { return in[2 * k] * in[2 * k + 1]; };
+             return Of(KIVO::Perspective(p(0), p(1), p(2), p(3)));
+         }},
+        {"Fed:Vector3",
+         [](const Floats& in) {
+             const auto p = [&](std::size_t k) { return in[2 * k] * in[2 * k + 1]; };
+             const Vector3 a{p(0), p(1), p(2)}, b{p(3), p(4), p(5)};
+             Floats out = Of(Vector3::Cross(a, b));
+             for (const Vector3 v : {Vector3::Normalize(a), a + b, a - b})
+                 out.insert(out.end(), {v.X, v.Y, v.Z});
+             out.push_back(Vector3::Dot(a, b));
+             out.push_back(a.Length());
+             return out;
+         }},
     };
     return table;
 }
@@ -268,11 +362,6 @@ Floats RandomFloats(Random& r, std::size_t n, bool specials) {
     for (float& x : v)
         x = r.Entry(specials);
     return v;
-}
-
-Floats Join(Floats a, const Floats& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // A grid of w x h vertices on a wavy surface, two triangles per cell; with
@@ -391,6 +480,27 @@ std::vector<Case> Generate() {
     for (const float seed : {0.0f, 7.0f}) {
         add("CreateNormal/large", {16, 256, 256, 3, seed});
         add("CreateNormal/large", {32, 400, 400, 1, seed});
+    }
+    // The caller's products fed into each inline operation: pairs of factors.
+    for (int n = 0; n < kCases; ++n) {
+        for (const char* op : {"Fed:Translate", "Fed:Scale"})
+            add(op, RandomFloats(r, 38, false));
+        add("Fed:Rotate", RandomFloats(r, 34, false));
+        add("Fed:Multiply", RandomFloats(r, 64, false));
+        add("Fed:Inverse", RandomFloats(r, 32, false));
+        add("Fed:LookAt", RandomFloats(r, 18, false));
+        add("Fed:Ortho", RandomFloats(r, 12, false));
+        // fovy up to 150 degrees, near up to 1, far from 4.
+        add("Fed:Perspective",
+            {r.Uniform(1, 10), r.Uniform(1, 15), r.Uniform(0.1f, 4), 1, r.Uniform(0.1f, 1),
+             r.Uniform(0.1f, 1), r.Uniform(2, 10), r.Uniform(2, 10)});
+        add("Fed:Vector3", RandomFloats(r, 12, false));
+    }
+    // The threaded forms on the large meshes, and smooth normals there.
+    for (const float seed : {0.0f, 7.0f}) {
+        add("CreateNormal/large-threads", {16, 256, 256, 3, seed});
+        add("CreateNormal/large-threads", {32, 400, 400, 1, seed});
+        add("CreateSmoothNormal/large", {32, 400, 400, 1, seed});
     }
     std::vector<Case> cases;
     for (auto& [op, in] : inputs)

@@ -1,10 +1,8 @@
-// Every file of the committed corpus (tests/drawing/corpus, written by
-// make_corpus.py: each colour type and bit depth, Adam7 or not, with and
-// without tRNS and colour chunks, at odd sizes) decodes to exactly the pixels
-// the generator wrote down.
+// Every file of the PNG corpus (written at build time by make_corpus.py: each colour type and bit
+// depth, Adam7 or not, with and without tRNS and colour chunks, at odd sizes) decodes to exactly
+// the pixels the generator wrote down.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,8 +23,7 @@ struct Expected {
 };
 
 std::string CorpusDir() {
-    const char* source = std::getenv("KIVO_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/tests/drawing/corpus";
+    return KIVO_PNG_CORPUS;
 }
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {

@@ -383,5 +383,42 @@ TEST_F(Png, SixteenBitRoundingTrnsAndPaletteEdges) {
                                          30, 20, 10}));
 }
 
+// A tRNS colour counts only in the bits of the image's depth: bits above it
+// are dropped before the comparison, so the pixel that matches in those bits
+// becomes transparent.
+TEST_F(Png, TrnsIsMaskedToTheBitDepth) {
+    struct Case {
+        const char* name;
+        std::uint8_t depth;
+        PngColor colour;
+        std::vector<std::uint8_t> scanline;
+        std::vector<std::uint8_t> trns;
+        std::vector<std::uint8_t> expected; // blue, green, red, alpha per pixel
+    };
+    const Case cases[] = {
+        {"8-bit RGB",
+         8,
+         PngColor::Rgb,
+         {0, 75, 4, 82, 75, 4, 83},
+         {0x04, 0x4B, 0x00, 0x04, 0x00, 0x52},
+         {82, 4, 75, 0, 83, 4, 75, 255}},
+        // Two 2-bit samples, 1 and 2: tRNS 0x0105 masked to 2 bits is 1.
+        {"2-bit grey",
+         2,
+         PngColor::Gray,
+         {0, 0x60},
+         {0x01, 0x05},
+         {85, 85, 85, 0, 170, 170, 170, 255}},
+        {"8-bit grey", 8, PngColor::Gray, {0, 7, 8}, {0xFF, 0x07}, {7, 7, 7, 0, 8, 8, 8, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PngChunk> trns = {{"tRNS", c.trns}};
+        Bitmap bm = Bitmap::FromMemory(SimplePng(2, 1, c.depth, c.colour, c.scanline, trns));
+        ASSERT_EQ(bm.PixelFormat(), PF::Format32bppArgb);
+        EXPECT_EQ(Pixels(bm, PF::Format32bppArgb), c.expected);
+    }
+}
+
 } // namespace
 } // namespace kivo

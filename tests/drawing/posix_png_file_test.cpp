@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -142,7 +145,7 @@ TEST_F(PngFileInput, TheSignatureIsCheckedBeforeTheRestIsRead) {
     const std::string zeros = File("zeros.png");
     Sparse(zeros, off_t{3} << 29);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(zeros); }, {zeros, "not a PNG file"}),
+    EXPECT_LT(ExpectRefusal([&] { Bitmap::FromFile(zeros); }, {zeros, "not a PNG or JPEG file"}),
               16 * kMiB);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
@@ -211,6 +214,73 @@ TEST_F(PngFileInput, ReadingStopsAtIendAndAtAChunkPastTheEnd) {
                             {cut, "the IDAT chunk at byte 33 declares 2147483647 bytes, but only " +
                                       follow + " follow"}),
               16 * kMiB);
+}
+
+// A file in /proc reports a size of 0 whatever it holds. A child's
+// environment is such a file whose bytes the test chooses: the PNG split at
+// its zero bytes (each piece one environment string). It loads like any file,
+// and the file-size limit counts the bytes actually read.
+TEST_F(PngFileInput, FilesThatReportNoSizeAreBoundedByTheBytesRead) {
+    const std::string path = File("pattern.png");
+    Bitmap original(9, 5, PixelFormat::Format24bppRgb);
+    {
+        const BitmapData d =
+            original.LockBits({0, 0, 9, 5}, ImageLockMode::WriteOnly, PixelFormat::Format24bppRgb);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 27; ++x) {
+                static_cast<std::uint8_t*>(d.Scan0)[y * d.Stride + x] =
+                    static_cast<std::uint8_t>(x * 37 + y * 101);
+            }
+        }
+        original.UnlockBits(d);
+    }
+    original.Save(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> png{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(png.size(), 64u);
+    std::vector<std::string> pieces(1);
+    for (const char c : png) {
+        if (c == 0) {
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    std::vector<char*> environment;
+    for (std::string& piece : pieces) {
+        environment.push_back(piece.data());
+    }
+    environment.push_back(nullptr);
+    char program[] = "/bin/sleep";
+    char seconds[] = "30";
+    char* arguments[] = {program, seconds, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()), 0);
+    const std::string proc = "/proc/" + std::to_string(child) + "/environ";
+    // The new program's environment appears a moment after posix_spawn returns.
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream probe(proc, std::ios::binary);
+        if (probe.get() != std::char_traits<char>::eof()) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(proc.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+
+    Bitmap loaded = Bitmap::FromFile(proc);
+    EXPECT_EQ(loaded.Width(), 9);
+    EXPECT_EQ(loaded.Height(), 5);
+    BitmapLimits tight;
+    tight.MaxFileBytes = 64;
+    ExpectRefusal([&] { Bitmap::FromFile(proc, tight); },
+                  {proc, "more than the limit of 64 bytes"});
+    tight.MaxFileBytes = 4; // not even the signature fits
+    ExpectRefusal([&] { Bitmap::FromFile(proc, tight); }, {"more than the limit of 4 bytes"});
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 } // namespace

@@ -421,7 +421,7 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
 }
 
-// The threads of this process, from /proc (Linux).
+// The threads of this process, from /proc (Linux); 0 where there is none.
 std::size_t ProcessThreads() {
     std::size_t count = 0;
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
@@ -441,7 +441,8 @@ std::size_t ProcessThreads() {
 TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
     const std::size_t before = ProcessThreads();
-    ASSERT_GT(before, 0u);
+    if (before == 0)
+        GTEST_SKIP() << "no /proc/self/status to count the threads";
     const BigMesh m = BigGrid(370, 2, true);
     EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
     EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind),

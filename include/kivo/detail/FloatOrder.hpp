@@ -42,18 +42,22 @@ template <class T>
 }
 
 // a * b, a + b and a - b, each rounded on its own. T is float, double or a
-// vector type of them.
+// vector type of them. The operands of a sum or difference pass the barrier
+// too: one may be the caller's own product (KIVO::Translate(a * b, ...)),
+// which the compiler would otherwise fuse with the addition once the inline
+// operation is part of the caller's code. A product needs no such guard: no
+// instruction fuses a product into a multiplication.
 template <class T>
 [[gnu::always_inline]] constexpr T Mul(T a, T b) {
     return Rounded(a * b);
 }
 template <class T>
 [[gnu::always_inline]] constexpr T Add(T a, T b) {
-    return Rounded(a + b);
+    return Rounded(Rounded(a) + Rounded(b));
 }
 template <class T>
 [[gnu::always_inline]] constexpr T Sub(T a, T b) {
-    return Rounded(a - b);
+    return Rounded(Rounded(a) - Rounded(b));
 }
 
 } // namespace kivo::detail

@@ -40,21 +40,23 @@ inline Matrix4x4 Matrix4x4::CreateLookAt(Vector3 position, Vector3 target, Vecto
 
 constexpr Matrix4x4 Matrix4x4::CreateOrthographicOffCenter(float left, float right, float bottom,
                                                            float top, float zNear, float zFar) {
-    return {2 / (right - left),
+    using detail::Add, detail::Sub;
+    const float depth = Sub(zNear, zFar);
+    return {2 / Sub(right, left),
             0,
             0,
             0,
             0,
-            2 / (top - bottom),
+            2 / Sub(top, bottom),
             0,
             0,
             0,
             0,
-            1 / (zNear - zFar),
+            1 / depth,
             0,
-            (left + right) / (left - right),
-            (top + bottom) / (bottom - top),
-            zNear / (zNear - zFar),
+            Add(left, right) / Sub(left, right),
+            Add(top, bottom) / Sub(bottom, top),
+            detail::Rounded(zNear) / depth,
             1};
 }
 
@@ -110,7 +112,7 @@ inline Lanes4 CrossSse(Lanes4 a, Lanes4 b) {
 // column, row 3 is -(x . eye, y . eye, z . eye) summed in the order of Dot, 1.
 inline void LookAtSse(Vector3 eye, Vector3 center, Vector3 up, float* out) {
     const Lanes4 e{eye.X, eye.Y, eye.Z, 0};
-    const Lanes4 zaxis = NormalizeSse(e - Lanes4{center.X, center.Y, center.Z, 0});
+    const Lanes4 zaxis = NormalizeSse(Sub(e, Lanes4{center.X, center.Y, center.Z, 0}));
     const Lanes4 xaxis = NormalizeSse(CrossSse(Lanes4{up.X, up.Y, up.Z, 0}, zaxis));
     const Lanes4 yaxis = CrossSse(zaxis, xaxis);
     const Lanes4 zero = Zero4();
@@ -131,12 +133,13 @@ inline void LookAtSse(Vector3 eye, Vector3 center, Vector3 up, float* out) {
 
 inline void OrthoSse(float left, float right, float bottom, float top, float zNear, float zFar,
                      float* out) {
-    const float depth = zNear - zFar;
+    const float depth = Sub(zNear, zFar);
     // (2 / (r - l), 2 / (t - b), 1 / (n - f), (l + r) / (l - r)) and
     // ((t + b) / (b - t), n / (n - f)).
-    const Lanes4 q =
-        Lanes4{2, 2, 1, left + right} / Lanes4{right - left, top - bottom, depth, left - right};
-    const Lanes4 p = Lanes4{top + bottom, zNear, 0, 0} / Lanes4{bottom - top, depth, 1, 1};
+    const Lanes4 q = Lanes4{2, 2, 1, Add(left, right)} /
+                     Lanes4{Sub(right, left), Sub(top, bottom), depth, Sub(left, right)};
+    const Lanes4 p =
+        Lanes4{Add(top, bottom), Rounded(zNear), 0, 0} / Lanes4{Sub(bottom, top), depth, 1, 1};
     const Lanes4 zero = Zero4();
     const Lanes4 lane1 = AsLanes(Ints4{0, -1, 0, 0});
     const Lanes4 lane2 = AsLanes(Ints4{0, 0, -1, 0});
@@ -218,7 +221,7 @@ inline void Ortho(float left, float right, float bottom, float top, float zNear,
 [[gnu::always_inline]] inline void PerspectiveElements(float angle, float aspect, float zNear,
                                                        float zFar, float* out) {
     const float yScale = Cotangent(0.5f * angle);
-    const float depth = zNear - zFar;
+    const float depth = Sub(zNear, zFar);
 #if defined(__SSE2__)
     // The two depth quotients in one division, early; the last division, x
     // scale, waits for the cotangent alone. Whole rows from registers.

@@ -10,11 +10,13 @@ KIVO_DETAIL_EXPORT_BEGIN
 namespace kivo {
 
 constexpr Vector3 operator+(Vector3 a, Vector3 b) {
-    return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+    using detail::Add;
+    return {Add(a.X, b.X), Add(a.Y, b.Y), Add(a.Z, b.Z)};
 }
 
 constexpr Vector3 operator-(Vector3 a, Vector3 b) {
-    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+    using detail::Sub;
+    return {Sub(a.X, b.X), Sub(a.Y, b.Y), Sub(a.Z, b.Z)};
 }
 
 constexpr Vector3 Vector3::Cross(Vector3 a, Vector3 b) {
