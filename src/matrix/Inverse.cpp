@@ -187,7 +187,7 @@ bool InvertExactly(const float* m, float* result) {
     float out[16];
     for (int row = 0; row < 4; ++row) {              // deleted row of m: column of the inverse
         for (int column = 0; column < 4; ++column) { // deleted column: row of the inverse
-            int rows[3], columns[3];
+            int rows[3] = {}, columns[3] = {};
             for (int i = 0, r = 0, c = 0; i < 4; ++i) {
                 if (i != row) {
                     rows[r++] = i;

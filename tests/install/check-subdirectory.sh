@@ -3,7 +3,7 @@
 # (add_subdirectory), as a project that carries kivo along would, and runs it.
 # Usage: check-subdirectory.sh SOURCE_DIR SCRATCH_DIR
 set -eu
-source=$1
+source=$(cd "$1" && pwd)
 scratch=$2
 rm -rf "$scratch"
 cmake -S "$source/tests/install/consumer" -B "$scratch" -DKIVO_SOURCE_DIR="$source" \
