@@ -16,6 +16,12 @@
 
 using kivo::GL;
 
+// On 32-bit targets NULL is an int: it takes the std::int32_t offset forms (the
+// same offset 0), which GCC reports as passing NULL to an integer.
+#if defined(__GNUC__) && !defined(__LP64__) && !defined(_WIN64)
+#pragma GCC diagnostic ignored "-Wconversion-null"
+#endif
+
 namespace {
 
 // Our aliases name the system header's own types, so a program may use both,

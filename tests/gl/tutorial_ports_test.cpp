@@ -416,8 +416,8 @@ struct DebugMessages {
     std::vector<std::string> texts;
 };
 
-void glDebugOutput(GLenum source, GLenum type, unsigned int id, GLenum severity, GLsizei length,
-                   const char* message, const void* userParam) {
+void KIVO_APIENTRY glDebugOutput(GLenum source, GLenum type, unsigned int id, GLenum severity,
+                                 GLsizei length, const char* message, const void* userParam) {
     static_cast<void>(source);
     static_cast<void>(id);
     static_cast<void>(severity);
