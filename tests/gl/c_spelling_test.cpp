@@ -318,7 +318,7 @@ TEST_F(CSpelling, GetStringiNamesEachExtensionAndNothingPastTheList) {
     const auto last = static_cast<kivo::GLuint>(count - 1);
     // The driver's own answer, through the table GL::GetProcAddress filled.
     const auto getStringi = reinterpret_cast<kivo::registry::glGetStringi>(
-        kivo::detail::gCommandTable[kivo::detail::command::glGetStringi]);
+        kivo::detail::LoadedCommand(kivo::detail::command::glGetStringi));
     ASSERT_NE(getStringi, nullptr);
     EXPECT_EQ(GL::GetStringi(GL::EXTENSIONS, last).c_str(),
               reinterpret_cast<const char*>(getStringi(GL::EXTENSIONS, last)));
