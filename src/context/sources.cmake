@@ -5,7 +5,6 @@ kivo_sources(KIVO_SOURCES
   ContextDescriptions.cpp
   ContextRecords.cpp
   CurrentFeatures.cpp
-  EntryPoints.cpp
   GetProcAddress.cpp
   LastError.cpp
   OffscreenWindow.cpp

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "context/EntryPoints.hpp"
 #include "gl/CommandTable.hpp"
+#include "gl/ContextFeatures.hpp"
 #include "gl/ExtensionList.hpp"
 #include "gl/LinkedFunctions.hpp"
 #include "kivo/GL.hpp"

@@ -1,6 +1,7 @@
 # 4x4 matrices: products (with their wide kernels), inverses, projections, transforms.
 kivo_sources(KIVO_SOURCES
   Inverse.cpp
+  MatrixRefusals.cpp
   Perspective.cpp
   ProductAvx.cpp
   ProductAvx512.cpp

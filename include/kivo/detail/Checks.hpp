@@ -1,7 +1,8 @@
 // The checks the library makes before it calls OpenGL or writes a result: of
 // GL's entry points, counts and arrays, and of KIVO's matrix arrays. The tests
-// are inline and cheap; the throws are out of line and cold (src/gl/Refusals.cpp),
-// so a wrapper stays a compare and a call. `operation` is always the
+// are inline and cheap; the throws are out of line and cold (src/common/Refusals.cpp,
+// src/matrix/MatrixRefusals.cpp and, for entry points, src/gl/Refusals.cpp), so a
+// wrapper stays a compare and a call. `operation` is always the
 // operation's name without parentheses ("GL::Uniform4fv", "KIVO::Multiply");
 // each message starts "<operation>(): ".
 #pragma once

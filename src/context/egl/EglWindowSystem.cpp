@@ -11,13 +11,13 @@
 #include "context/ContextDescriptions.hpp"
 #include "context/ContextRecords.hpp"
 #include "context/CurrentFeatures.hpp"
-#include "context/EntryPoints.hpp"
 #include "context/LastError.hpp"
 #include "context/egl/EglConfig.hpp"
 #include "context/egl/EglErrors.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
 #include "context/x11/X11Window.hpp"
 #include "gl/CommandTable.hpp"
+#include "gl/ContextFeatures.hpp"
 
 namespace kivo::detail {
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "context/EntryPoints.hpp"
 #include "context/WindowSystem.hpp"
 #include "context/wgl/WglWindowRecord.hpp"
+#include "gl/ContextFeatures.hpp"
 
 namespace kivo::detail {
 
