@@ -2,6 +2,7 @@
 kivo_sources(KIVO_SOURCES
   Inverse.cpp
   InverseAvx512.cpp
+  MatrixRefusals.cpp
   Perspective.cpp
   ProductAvx.cpp
   ProductAvx512.cpp
