@@ -569,7 +569,7 @@ public:
         detail::gl11::glVertexPointer(size, type, stride, pointer);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               O offset) {
         detail::RequireCompatibility(__func__, "glVertexPointer");
@@ -644,7 +644,7 @@ public:
         detail::gl11::glDrawElements(mode, count, type, indices);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type, O offset) {
         detail::gl11::glDrawElements(mode, count, type, OffsetAddress(offset));
     }
@@ -779,11 +779,11 @@ public:
     // Beside the forms above, each vertex-attribute operation takes an index of
     // any integer type (GLuint as OpenGL declares it, GLint from
     // GetAttribLocation, a std::size_t), passed with the same low 32 bits.
-    template <Integer I>
+    template <IntegerValue I>
     static void EnableVertexAttribArray(I index) {
         detail::Entry(glEnableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
-    template <Integer I>
+    template <IntegerValue I>
     static void DisableVertexAttribArray(I index) {
         detail::Entry(glDisableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
@@ -804,7 +804,7 @@ public:
                                                        type, normalized, stride, pointer);
     }
     // Any integer index, `pointer` as an address (nullptr, `(void*)offset`).
-    template <Integer I>
+    template <IntegerValue I>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride,
                                     const void* pointer) {
@@ -813,7 +813,7 @@ public:
     }
     // Any integer index, `pointer` a byte offset of any integer type (`NULL`,
     // `0`, a std::size_t) into the bound ARRAY_BUFFER, at full width.
-    template <Integer I, Integer O>
+    template <IntegerValue I, IntegerValue O>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride, O pointer) {
         detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
@@ -1129,7 +1129,7 @@ public:
                                       std::int32_t offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
     }
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
                                       O offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
@@ -1171,7 +1171,7 @@ private:
                                                  const ContextOptions* options);
 
     // A byte offset into a bound buffer, in the place of an address (0 is null).
-    template <Integer O>
+    template <IntegerValue O>
     static const void* OffsetAddress(O offset) noexcept {
         // OpenGL takes the offset in its address parameter.
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
