@@ -178,6 +178,9 @@ EglWindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
         ReportFailure("the window handle names no window");
         return nullptr;
     }
+    if (ReportIfLost(window.display())) {
+        return nullptr;
+    }
     auto on = std::find_if(x11Displays_.begin(), x11Displays_.end(),
                            [&](const X11Display& d) { return d.connection == window.display(); });
     if (on == x11Displays_.end()) {
@@ -233,12 +236,34 @@ EglWindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
                                : "device context " + Hex(static_cast<unsigned long>(hdc)) +
                                      " is not live (released, or its window was forgotten, "
                                      "destroyed or its display closed)");
+        return nullptr;
+    }
+    if (IsX11(*record) && ReportIfLost(record->window.display())) {
+        return nullptr;
     }
     return record;
 }
 
+bool EglWindowSystem::ReportIfLost(_XDisplay* display) {
+    if (!X11ConnectionLost(display)) {
+        return false;
+    }
+    // No request goes to a connection that failed: Xlib would only fail it again.
+    ReportFailure(std::string("the connection to the X server was lost (an I/O error on "
+                              "display \"") +
+                  X11DisplayName(display) +
+                  "\"); kivo makes no more calls on it: close it with XCloseDisplay, which "
+                  "frees what kivo holds for it");
+    return true;
+}
+
 bool EglWindowSystem::ReportX11Failure(EglWindowRecord& record, const std::string& problem,
                                        bool gone) {
+    // A request that failed because the connection broke says nothing of the
+    // window: the records stay until the display is closed.
+    if (IsX11(record) && ReportIfLost(record.window.display())) {
+        return false;
+    }
     ReportFailure(problem);
     if (gone) {
         DropX11Record(record);
@@ -738,6 +763,9 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
         // Whatever is current here goes. A live device context of a window that
         // no longer exists makes the request fail (and frees the window's records).
         EglWindowRecord* record = deviceContexts_.Find(hdc);
+        if (record != nullptr && IsX11(*record) && X11ConnectionLost(record->window.display())) {
+            record = nullptr; // nothing to ask the X server: release only
+        }
         std::optional<X11ErrorTrap> trap;
         if (record != nullptr) {
             TrapFor(trap, *record);

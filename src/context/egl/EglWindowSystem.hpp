@@ -78,6 +78,8 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
+    // True, with the failure reported, when the X connection met an I/O error.
+    static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when
     // the X server no longer has the window.
     bool StillThere(EglWindowRecord& record);
