@@ -94,6 +94,29 @@ TEST_F(WaylandWindow, AContextMovesToAnotherThread) {
     EXPECT_TRUE(IsFilled(Shown(0x30a0a0, 80, 60), 80, 60));
 }
 
+// The context options reach a Wayland surface as any other: a multisampled and
+// an sRGB default framebuffer, and a core profile.
+TEST_F(WaylandWindow, TakesContextOptions) {
+    XdgWindow samples(*client_, "kivo samples");
+    ASSERT_NE(GL::Init(samples.Handle(64, 64), ContextOptions{.samples = 4})[1], 0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> count{};
+    GL::GetIntegerv(GL::SAMPLES, count);
+    EXPECT_GE(count[0], 4);
+    ASSERT_TRUE(Present(0x208020));
+    EXPECT_TRUE(IsFilled(Shown(0x208020, 64, 64), 64, 64));
+
+    XdgWindow srgb(*client_, "kivo srgb core");
+    ASSERT_NE(
+        GL::Init(srgb.Handle(64, 64),
+                 ContextOptions{.major = 3, .minor = 3, .profile = Profile::Core, .srgb = true})[1],
+        0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> mask{};
+    GL::GetIntegerv(GL::CONTEXT_PROFILE_MASK, mask);
+    EXPECT_EQ(mask[0] & GL::CONTEXT_CORE_PROFILE_BIT, GL::CONTEXT_CORE_PROFILE_BIT);
+}
+
 TEST_F(WaylandWindow, ResizeRefusesWhatItCannotDo) {
     XdgWindow window(*client_, "kivo resize errors");
     EXPECT_FALSE(GL::ResizeWindow(window.Handle(64, 64), 100, 100)) << "nothing held yet";
@@ -244,6 +267,8 @@ TEST_F(WaylandWindow, LeavesAToolkitsEglDisplayInitialised) {
         ASSERT_NE(GL::Init(again.Handle(64, 64))[1], 0) << GL::LastError();
         GL::Shutdown();
     }
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 0u);
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
     EXPECT_NE(eglQueryString(toolkit, EGL_VENDOR), nullptr);
     eglTerminate(toolkit);
 }
