@@ -271,14 +271,18 @@ public:
     // the library held anything for the window. A window destroyed without it
     // fails safely: the next MakeCurrent or SwapBuffers on it returns false and
     // frees its records, and its context goes once no thread has it current.
+    // A Wayland surface cannot be checked so: forget it before wl_surface_destroy
+    // (after it is safe too: nothing is sent), and every window of a wl_display
+    // before wl_display_disconnect; the last one takes its EGL display along.
     static bool ForgetWindow(const NativeWindow& window);
 
     // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
-    // frames from the next one on are width x height pixels. Cheap (no round
-    // trip to the compositor). A no-op that returns true for X11, Win32 and
-    // offscreen windows, whose size the window system knows. False, with
-    // LastError saying why, for a size below 1 or a Wayland window that has no
-    // surface yet (its first size is the one in its handle).
+    // the frames begun after it are width x height pixels (a frame already begun,
+    // such as the first one after Init until its SwapBuffers, keeps its size).
+    // Cheap (no round trip to the compositor). A no-op that returns true for
+    // X11, Win32 and offscreen windows, whose size the window system knows.
+    // False, with LastError saying why, for a size below 1 or a Wayland window
+    // the library holds nothing for (its first size is the one in its handle).
     static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
 
     // Releases this thread's context, deletes every context the library made,
