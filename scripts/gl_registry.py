@@ -36,7 +36,8 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-# Our own spelling of the registry's types (x86-64 Linux and Windows).
+# Our own spelling of the registry's types (32- and 64-bit x86, Linux and Windows;
+# kivo/GLTypes.hpp says what the pointer-sized ones are).
 TYPES = {
     "GLenum": "std::uint32_t",
     "GLboolean": "std::uint8_t",
@@ -61,16 +62,16 @@ TYPES = {
     "GLhandleARB": "std::uint32_t",
     "GLhalfNV": "std::uint16_t",
     "GLfixed": "std::int32_t",
-    "GLintptr": "std::intptr_t",
-    "GLintptrARB": "std::intptr_t",
-    "GLsizeiptr": "std::intptr_t",
-    "GLsizeiptrARB": "std::intptr_t",
+    "GLintptr": "kivo::GLintptr",
+    "GLintptrARB": "kivo::GLintptr",
+    "GLsizeiptr": "kivo::GLsizeiptr",
+    "GLsizeiptrARB": "kivo::GLsizeiptr",
     "GLint64": "std::int64_t",
     "GLint64EXT": "std::int64_t",
     "GLuint64": "std::uint64_t",
     "GLuint64EXT": "std::uint64_t",
     "GLsync": "void*",
-    "GLvdpauSurfaceNV": "std::intptr_t",
+    "GLvdpauSurfaceNV": "kivo::GLintptr",
     "GLDEBUGPROC": "kivo::DebugProc",
     "GLDEBUGPROCARB": "kivo::DebugProc",
     "GLDEBUGPROCKHR": "kivo::DebugProc",
@@ -387,8 +388,8 @@ def command_data(notice, commands, extension_count, revision):
 
 def registry_types(notice, commands, enums, handwritten):
     out = [comment_block(notice), "#pragma once\n\n#include <cstdint>\n\n#include \"kivo/GL.hpp\"\n\n"]
-    out.append("// The function-pointer type of each command, by its name, and the registry's\n")
-    out.append("// value of each constant that GL.hpp writes by hand.\n")
+    out.append("// The function-pointer type of each command, by its name (KIVO_REGISTRY_COMMANDS\n")
+    out.append("// lists them), and the registry's value of each constant GL.hpp writes by hand.\n")
     out.append("namespace kivo::registry {\n")
     for c in commands:
         out.append(f"using {c.name} = {c.pointer_type()};\n")
@@ -396,6 +397,7 @@ def registry_types(notice, commands, enums, handwritten):
     for name in sorted(handwritten):
         out.append(f"inline constexpr std::uint64_t {name} = {enums['GL_' + name][0]};\n")
     out.append("} // namespace value\n} // namespace kivo::registry\n\n")
+    out.append("#define KIVO_REGISTRY_COMMANDS(X) " + " ".join(f"X({c.name})" for c in commands) + "\n")
     out.append("#define KIVO_HANDWRITTEN_ENUMERANTS(X) " + " ".join(f"X({n})" for n in sorted(handwritten)) + "\n")
     return "".join(out)
 

@@ -7,6 +7,7 @@
 #include "kivo/detail/Standard.hpp"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kivo/detail/Visibility.hpp"
 
@@ -48,8 +49,11 @@ using GLclampd = double;
 using GLchar = char;
 using GLhalf = std::uint16_t;
 using GLfixed = std::int32_t;
-using GLintptr = std::intptr_t;
-using GLsizeiptr = std::intptr_t;
+// Pointer-sized byte offsets and sizes, as the system headers spell them: long
+// where long is as wide as an address (64-bit Linux and both 32-bit targets,
+// where std::intptr_t is int), long long on 64-bit Windows.
+using GLintptr = std::conditional_t<sizeof(long) == sizeof(void*), long, std::intptr_t>;
+using GLsizeiptr = GLintptr;
 using GLint64 = std::int64_t;
 using GLuint64 = std::uint64_t;
 using GLsync = void*;

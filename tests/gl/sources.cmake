@@ -3,6 +3,7 @@ kivo_sources(KIVO_TEST_SOURCES
   all_commands_test.cpp
   buffers_test.cpp
   c_spelling_test.cpp
+  calling_convention_test.cpp
   client_array_lifetime_test.cpp
   constants_test.cpp
   conversion_test.cpp

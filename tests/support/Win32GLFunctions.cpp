@@ -53,6 +53,7 @@ KIVO_TEST_FORWARD(void, glGetProgramiv, (GLuint program, GLenum pname, GLint* pa
                   (program, pname, params))
 KIVO_TEST_FORWARD(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint* params),
                   (shader, pname, params))
+KIVO_TEST_FORWARD(const GLubyte*, glGetStringi, (GLenum name, GLuint index), (name, index))
 KIVO_TEST_FORWARD(GLboolean, glIsProgram, (GLuint program), (program))
 KIVO_TEST_FORWARD(GLboolean, glIsShader, (GLuint shader), (shader))
 KIVO_TEST_FORWARD(GLenum, glCheckFramebufferStatus, (GLenum target), (target))

@@ -29,9 +29,11 @@
       "GL_ARB_framebuffer_object")                                                                  \
     X(glBindVertexArray, void, (std::uint32_t array), 30, "GL_ARB_vertex_array_object")             \
     X(glBufferData, void,                                                                           \
-      (std::uint32_t target, std::intptr_t size, const void* data, std::uint32_t usage), 15, "")    \
+      (std::uint32_t target, ::kivo::GLsizeiptr size, const void* data, std::uint32_t usage), 15,  \
+      "")                                                                                           \
     X(glBufferSubData, void,                                                                        \
-      (std::uint32_t target, std::intptr_t offset, std::intptr_t size, const void* data), 15, "")   \
+      (std::uint32_t target, ::kivo::GLintptr offset, ::kivo::GLsizeiptr size, const void* data),   \
+      15, "")                                                                                       \
     X(glCompileShader, void, (std::uint32_t shader), 20, "")                                        \
     X(glCreateProgram, std::uint32_t, (), 20, "")                                                   \
     X(glCreateShader, std::uint32_t, (std::uint32_t type), 20, "")                                  \
