@@ -165,7 +165,7 @@ public:
     // index), computed by up to threads.count threads that the call starts and
     // joins (Threads{0}: one per hardware thread), the calling thread among
     // them, each taking at least 32,768 triangles: a smaller mesh stays on the
-    // calling thread. Allocates the result and one bit per vertex per thread.
+    // calling thread. Allocates the result and two bits per vertex per thread.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind, Threads threads);
     static std::vector<float> CreateNormal(std::span<const float> pos,

@@ -78,6 +78,12 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
+    // For a live device context of an X11 window: checks that the window still
+    // exists (one round trip, learning its size) without holding the lock, so
+    // that Xlib's I/O error handlers, should the connection break there, run
+    // with no lock of the window system held. False, reported, when the window
+    // is gone (its records freed) or the connection lost; true otherwise.
+    bool CheckX11Window(std::intptr_t hdc);
     // True, with the failure reported, when the X connection met an I/O error.
     static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when

@@ -94,6 +94,29 @@ TEST_F(WaylandWindow, AContextMovesToAnotherThread) {
     EXPECT_TRUE(IsFilled(Shown(0x30a0a0, 80, 60), 80, 60));
 }
 
+// The context options reach a Wayland surface as any other: a multisampled and
+// an sRGB default framebuffer, and a core profile.
+TEST_F(WaylandWindow, TakesContextOptions) {
+    XdgWindow samples(*client_, "kivo samples");
+    ASSERT_NE(GL::Init(samples.Handle(64, 64), ContextOptions{.samples = 4})[1], 0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> count{};
+    GL::GetIntegerv(GL::SAMPLES, count);
+    EXPECT_GE(count[0], 4);
+    ASSERT_TRUE(Present(0x208020));
+    EXPECT_TRUE(IsFilled(Shown(0x208020, 64, 64), 64, 64));
+
+    XdgWindow srgb(*client_, "kivo srgb core");
+    ASSERT_NE(
+        GL::Init(srgb.Handle(64, 64),
+                 ContextOptions{.major = 3, .minor = 3, .profile = Profile::Core, .srgb = true})[1],
+        0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> mask{};
+    GL::GetIntegerv(GL::CONTEXT_PROFILE_MASK, mask);
+    EXPECT_EQ(mask[0] & GL::CONTEXT_CORE_PROFILE_BIT, GL::CONTEXT_CORE_PROFILE_BIT);
+}
+
 TEST_F(WaylandWindow, ResizeRefusesWhatItCannotDo) {
     XdgWindow window(*client_, "kivo resize errors");
     EXPECT_FALSE(GL::ResizeWindow(window.Handle(64, 64), 100, 100)) << "nothing held yet";
@@ -244,6 +267,8 @@ TEST_F(WaylandWindow, LeavesAToolkitsEglDisplayInitialised) {
         ASSERT_NE(GL::Init(again.Handle(64, 64))[1], 0) << GL::LastError();
         GL::Shutdown();
     }
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 0u);
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
     EXPECT_NE(eglQueryString(toolkit, EGL_VENDOR), nullptr);
     eglTerminate(toolkit);
 }
@@ -275,9 +300,43 @@ TEST_F(WaylandWindow, AThousandWindowsOpenedAndForgottenStayBounded) {
     const std::size_t fds = OpenFileDescriptors();
     const std::size_t rss = ResidentBytes();
     cycle(1000);
+    // What the run measured, in the test's XML report (--gtest_output=xml).
+    RecordProperty("fd_growth", static_cast<int>(OpenFileDescriptors()) - static_cast<int>(fds));
+    RecordProperty("rss_growth_kib", static_cast<int>((static_cast<long long>(ResidentBytes()) -
+                                                       static_cast<long long>(rss)) /
+                                                      1024));
     EXPECT_LE(OpenFileDescriptors(), fds + 2);
     EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 1u);
     EXPECT_EQ(EglWindowSystem::Instance().WaylandSurfaces(), 1u);
+    if (!SanitizerAllocator()) {
+        EXPECT_LE(ResidentBytes(), rss + 8u * 1024 * 1024)
+            << "grew by " << (ResidentBytes() - rss) / 1024 << " KiB";
+    }
+}
+
+// Each window the only one of its connection: every ForgetWindow terminates the
+// EGL display and the next Init opens it again, without leaving anything behind.
+TEST_F(WaylandWindow, AnEglDisplayOpenedAndClosedWithEachWindowStaysBounded) {
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            XdgWindow window(*client_, "kivo alone");
+            const NativeWindow handle = window.Handle(24, 24);
+            ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
+            ASSERT_TRUE(Present(0x203010));
+            ASSERT_TRUE(GL::ForgetWindow(handle));
+            ASSERT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
+        }
+    };
+    cycle(20);
+    const std::size_t fds = OpenFileDescriptors();
+    const std::size_t rss = ResidentBytes();
+    cycle(200);
+    // What the run measured, in the test's XML report (--gtest_output=xml).
+    RecordProperty("fd_growth", static_cast<int>(OpenFileDescriptors()) - static_cast<int>(fds));
+    RecordProperty("rss_growth_kib", static_cast<int>((static_cast<long long>(ResidentBytes()) -
+                                                       static_cast<long long>(rss)) /
+                                                      1024));
+    EXPECT_LE(OpenFileDescriptors(), fds + 2);
     if (!SanitizerAllocator()) {
         EXPECT_LE(ResidentBytes(), rss + 8u * 1024 * 1024)
             << "grew by " << (ResidentBytes() - rss) / 1024 << " KiB";
