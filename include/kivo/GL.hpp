@@ -271,14 +271,18 @@ public:
     // the library held anything for the window. A window destroyed without it
     // fails safely: the next MakeCurrent or SwapBuffers on it returns false and
     // frees its records, and its context goes once no thread has it current.
+    // A Wayland surface cannot be checked so: forget it before wl_surface_destroy
+    // (after it is safe too: nothing is sent), and every window of a wl_display
+    // before wl_display_disconnect; the last one takes its EGL display along.
     static bool ForgetWindow(const NativeWindow& window);
 
     // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
-    // frames from the next one on are width x height pixels. Cheap (no round
-    // trip to the compositor). A no-op that returns true for X11, Win32 and
-    // offscreen windows, whose size the window system knows. False, with
-    // LastError saying why, for a size below 1 or a Wayland window that has no
-    // surface yet (its first size is the one in its handle).
+    // the frames begun after it are width x height pixels (a frame already begun,
+    // such as the first one after Init until its SwapBuffers, keeps its size).
+    // Cheap (no round trip to the compositor). A no-op that returns true for
+    // X11, Win32 and offscreen windows, whose size the window system knows.
+    // False, with LastError saying why, for a size below 1 or a Wayland window
+    // the library holds nothing for (its first size is the one in its handle).
     static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
 
     // Releases this thread's context, deletes every context the library made,
@@ -565,7 +569,7 @@ public:
         detail::gl11::glVertexPointer(size, type, stride, pointer);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               O offset) {
         detail::RequireCompatibility(__func__, "glVertexPointer");
@@ -640,7 +644,7 @@ public:
         detail::gl11::glDrawElements(mode, count, type, indices);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type, O offset) {
         detail::gl11::glDrawElements(mode, count, type, OffsetAddress(offset));
     }
@@ -775,11 +779,11 @@ public:
     // Beside the forms above, each vertex-attribute operation takes an index of
     // any integer type (GLuint as OpenGL declares it, GLint from
     // GetAttribLocation, a std::size_t), passed with the same low 32 bits.
-    template <Integer I>
+    template <IntegerValue I>
     static void EnableVertexAttribArray(I index) {
         detail::Entry(glEnableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
-    template <Integer I>
+    template <IntegerValue I>
     static void DisableVertexAttribArray(I index) {
         detail::Entry(glDisableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
@@ -800,7 +804,7 @@ public:
                                                        type, normalized, stride, pointer);
     }
     // Any integer index, `pointer` as an address (nullptr, `(void*)offset`).
-    template <Integer I>
+    template <IntegerValue I>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride,
                                     const void* pointer) {
@@ -809,7 +813,7 @@ public:
     }
     // Any integer index, `pointer` a byte offset of any integer type (`NULL`,
     // `0`, a std::size_t) into the bound ARRAY_BUFFER, at full width.
-    template <Integer I, Integer O>
+    template <IntegerValue I, IntegerValue O>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride, O pointer) {
         detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
@@ -1125,7 +1129,7 @@ public:
                                       std::int32_t offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
     }
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
                                       O offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
@@ -1167,7 +1171,7 @@ private:
                                                  const ContextOptions* options);
 
     // A byte offset into a bound buffer, in the place of an address (0 is null).
-    template <Integer O>
+    template <IntegerValue O>
     static const void* OffsetAddress(O offset) noexcept {
         // OpenGL takes the offset in its address parameter.
         // NOLINTNEXTLINE(performance-no-int-to-ptr)

@@ -178,6 +178,9 @@ EglWindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
         ReportFailure("the window handle names no window");
         return nullptr;
     }
+    if (ReportIfLost(window.display())) {
+        return nullptr;
+    }
     auto on = std::find_if(x11Displays_.begin(), x11Displays_.end(),
                            [&](const X11Display& d) { return d.connection == window.display(); });
     if (on == x11Displays_.end()) {
@@ -233,12 +236,34 @@ EglWindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
                                : "device context " + Hex(static_cast<unsigned long>(hdc)) +
                                      " is not live (released, or its window was forgotten, "
                                      "destroyed or its display closed)");
+        return nullptr;
+    }
+    if (IsX11(*record) && ReportIfLost(record->window.display())) {
+        return nullptr;
     }
     return record;
 }
 
+bool EglWindowSystem::ReportIfLost(_XDisplay* display) {
+    if (!X11ConnectionLost(display)) {
+        return false;
+    }
+    // No request goes to a connection that failed: Xlib would only fail it again.
+    ReportFailure(std::string("the connection to the X server was lost (an I/O error on "
+                              "display \"") +
+                  X11DisplayName(display) +
+                  "\"); kivo makes no more calls on it: close it with XCloseDisplay, which "
+                  "frees what kivo holds for it");
+    return true;
+}
+
 bool EglWindowSystem::ReportX11Failure(EglWindowRecord& record, const std::string& problem,
                                        bool gone) {
+    // A request that failed because the connection broke says nothing of the
+    // window: the records stay until the display is closed.
+    if (IsX11(record) && ReportIfLost(record.window.display())) {
+        return false;
+    }
     ReportFailure(problem);
     if (gone) {
         DropX11Record(record);
@@ -268,6 +293,50 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
+    _XDisplay* x = nullptr;
+    unsigned long id = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        const EglWindowRecord* record = deviceContexts_.Find(hdc);
+        if (record == nullptr || !IsX11(*record)) {
+            return true; // the steps under the lock report what there is to report
+        }
+        if (ReportIfLost(record->window.display())) {
+            return false;
+        }
+        x = record->window.display();
+        id = record->window.window();
+    }
+    int width = 0;
+    int height = 0;
+    bool there = false;
+    std::string problem;
+    {
+        X11ErrorTrap trap(x);
+        there = X11WindowSize(x, id, width, height);
+        if (!there) {
+            trap.Sync();
+            problem = trap.Describe();
+        }
+    }
+    if (ReportIfLost(x)) {
+        return false;
+    }
+    const std::lock_guard lock(mutex_);
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        return true; // forgotten meanwhile: the steps under the lock report it
+    }
+    if (there) {
+        record->width = width;
+        record->height = height;
+        return true;
+    }
+    return ReportX11Failure(*record, WindowName(*record) + " does not exist (" + problem + ")",
+                            true);
+}
+
 EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
                                                  std::optional<X11ErrorTrap>& trap) {
     EglWindowRecord* record = LiveRecord(hdc);
@@ -275,7 +344,8 @@ EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
         return nullptr;
     }
     TrapFor(trap, *record);
-    if (!StillThere(*record)) {
+    // X11 windows were checked by CheckX11Window, outside the lock.
+    if (!IsX11(*record) && !StillThere(*record)) {
         return nullptr;
     }
     if (record->surface == EGL_NO_SURFACE) {
@@ -489,7 +559,7 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     if (id == 0 && visual != 0) {
         // A toolkit's window often has a visual that its GLX chose: a config of a
         // visual with the same class, depth and channel masks draws into it.
-        return ChooseByLayout(*record, std::move(configs), wanted);
+        return ChooseByLayout(*record, configs, wanted);
     }
     if (id == 0) {
         ReportFailure(
@@ -500,7 +570,8 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     return id;
 }
 
-EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record,
+                                       const std::vector<ConfigTraits>& configs,
                                        ConfigRequest wanted) {
     _XDisplay* x = record.window.display();
     X11Visual window;
@@ -730,6 +801,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    // The one round trip of the call, without the lock (see CheckX11Window).
+    const bool there = CheckX11Window(hdc);
     const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return ReportEglFailure("eglBindAPI");
@@ -737,18 +810,15 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (hglrc == 0) {
         // Whatever is current here goes. A live device context of a window that
         // no longer exists makes the request fail (and frees the window's records).
-        EglWindowRecord* record = deviceContexts_.Find(hdc);
-        std::optional<X11ErrorTrap> trap;
-        if (record != nullptr) {
-            TrapFor(trap, *record);
-        }
-        const bool there = record == nullptr || StillThere(*record);
         const EGLDisplay current = eglGetCurrentDisplay();
         const bool released =
             current == EGL_NO_DISPLAY ||
             eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE ||
             ReportEglFailure("eglMakeCurrent");
         return there && released;
+    }
+    if (!there) {
+        return false;
     }
     const Context* context = FindContext(hglrc);
     if (context == nullptr) {
@@ -757,7 +827,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "its display)");
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
@@ -770,8 +840,11 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
+    if (!CheckX11Window(hdc)) {
+        return false;
+    }
     const std::lock_guard lock(mutex_);
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {

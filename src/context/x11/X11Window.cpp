@@ -63,6 +63,17 @@ bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& he
     return true;
 }
 
+bool X11ConnectionLost(_XDisplay* display) noexcept {
+    // Xlib marks the connection when its I/O error handler has run (and the
+    // application's exit handler returned, XSetIOErrorExitHandler).
+    return display != nullptr && (display->flags & XlibDisplayIOError) != 0;
+}
+
+std::string X11DisplayName(_XDisplay* display) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    return name != nullptr ? name : "";
+}
+
 namespace {
 
 // There is one callback for every connection: the window system's.

@@ -36,6 +36,12 @@ std::string DescribeVisual(const X11Visual& visual);
 // otherwise. One round trip.
 bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& height) noexcept;
 
+// True once Xlib has met an I/O error on `display` (the X server went away, or
+// the connection broke): every later request on it fails. No call, no round trip.
+bool X11ConnectionLost(_XDisplay* display) noexcept;
+// The name the connection was opened with (":99"). No call.
+std::string X11DisplayName(_XDisplay* display);
+
 // Has `closing` called from XCloseDisplay(display), while the connection still
 // works, before it closes. Registers a private extension on the connection (one
 // small allocation, freed by Xlib with the connection). The process has one such

@@ -6,6 +6,7 @@ kivo_sources(KIVO_TEST_SOURCES
   egl_failure_report_test.cpp
   egl_headless_test.cpp
   egl_lifecycle_test.cpp
+  egl_lost_server_test.cpp
   egl_several_windows_test.cpp
   egl_sizes_test.cpp
   egl_threads_test.cpp)
