@@ -293,6 +293,50 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
+    _XDisplay* x = nullptr;
+    unsigned long id = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        const EglWindowRecord* record = deviceContexts_.Find(hdc);
+        if (record == nullptr || !IsX11(*record)) {
+            return true; // the steps under the lock report what there is to report
+        }
+        if (ReportIfLost(record->window.display())) {
+            return false;
+        }
+        x = record->window.display();
+        id = record->window.window();
+    }
+    int width = 0;
+    int height = 0;
+    bool there = false;
+    std::string problem;
+    {
+        X11ErrorTrap trap(x);
+        there = X11WindowSize(x, id, width, height);
+        if (!there) {
+            trap.Sync();
+            problem = trap.Describe();
+        }
+    }
+    if (ReportIfLost(x)) {
+        return false;
+    }
+    const std::lock_guard lock(mutex_);
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        return true; // forgotten meanwhile: the steps under the lock report it
+    }
+    if (there) {
+        record->width = width;
+        record->height = height;
+        return true;
+    }
+    return ReportX11Failure(*record, WindowName(*record) + " does not exist (" + problem + ")",
+                            true);
+}
+
 EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
                                                  std::optional<X11ErrorTrap>& trap) {
     EglWindowRecord* record = LiveRecord(hdc);
@@ -300,7 +344,8 @@ EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
         return nullptr;
     }
     TrapFor(trap, *record);
-    if (!StillThere(*record)) {
+    // X11 windows were checked by CheckX11Window, outside the lock.
+    if (!IsX11(*record) && !StillThere(*record)) {
         return nullptr;
     }
     if (record->surface == EGL_NO_SURFACE) {
@@ -514,7 +559,7 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     if (id == 0 && visual != 0) {
         // A toolkit's window often has a visual that its GLX chose: a config of a
         // visual with the same class, depth and channel masks draws into it.
-        return ChooseByLayout(*record, std::move(configs), wanted);
+        return ChooseByLayout(*record, configs, wanted);
     }
     if (id == 0) {
         ReportFailure(
@@ -525,7 +570,8 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     return id;
 }
 
-EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record,
+                                       const std::vector<ConfigTraits>& configs,
                                        ConfigRequest wanted) {
     _XDisplay* x = record.window.display();
     X11Visual window;
@@ -755,6 +801,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    // The one round trip of the call, without the lock (see CheckX11Window).
+    const bool there = CheckX11Window(hdc);
     const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return ReportEglFailure("eglBindAPI");
@@ -762,21 +810,15 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (hglrc == 0) {
         // Whatever is current here goes. A live device context of a window that
         // no longer exists makes the request fail (and frees the window's records).
-        EglWindowRecord* record = deviceContexts_.Find(hdc);
-        if (record != nullptr && IsX11(*record) && X11ConnectionLost(record->window.display())) {
-            record = nullptr; // nothing to ask the X server: release only
-        }
-        std::optional<X11ErrorTrap> trap;
-        if (record != nullptr) {
-            TrapFor(trap, *record);
-        }
-        const bool there = record == nullptr || StillThere(*record);
         const EGLDisplay current = eglGetCurrentDisplay();
         const bool released =
             current == EGL_NO_DISPLAY ||
             eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE ||
             ReportEglFailure("eglMakeCurrent");
         return there && released;
+    }
+    if (!there) {
+        return false;
     }
     const Context* context = FindContext(hglrc);
     if (context == nullptr) {
@@ -785,10 +827,18 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "its display)");
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
+        return false;
+    }
+    if (context->display != record->display) {
+        // EGL would only say EGL_BAD_CONTEXT.
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " belongs to another display than " + WindowName(*record) +
+                      " (another X or Wayland connection, or the offscreen one): a window "
+                      "there needs a GL::Init of its own");
         return false;
     }
     return Outcome("eglMakeCurrent",
@@ -798,8 +848,11 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
+    if (!CheckX11Window(hdc)) {
+        return false;
+    }
     const std::lock_guard lock(mutex_);
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {

@@ -78,6 +78,12 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
+    // For a live device context of an X11 window: checks that the window still
+    // exists (one round trip, learning its size) without holding the lock, so
+    // that Xlib's I/O error handlers, should the connection break there, run
+    // with no lock of the window system held. False, reported, when the window
+    // is gone (its records freed) or the connection lost; true otherwise.
+    bool CheckX11Window(std::intptr_t hdc);
     // True, with the failure reported, when the X connection met an I/O error.
     static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when
@@ -94,7 +100,7 @@ private:
                  std::optional<X11ErrorTrap>& trap);
     // A config of a visual laid out like the X11 window's (see ChoosePixelFormat);
     // 0, with what it can draw into reported, when there is none.
-    EGLint ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+    EGLint ChooseByLayout(EglWindowRecord& record, const std::vector<ConfigTraits>& configs,
                           ConfigRequest wanted);
     // True when a surface of `config` draws into the X11 window (its visual or
     // one laid out alike); false, reported, otherwise or when the window is gone.
