@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/X11Windows.hpp"
 
@@ -77,7 +78,8 @@ TEST(LostXServer, CallsOnTheLostDisplayFailWithTheReasonAndOffscreenContextsDraw
 
     // Closing the lost connection frees what kivo held for it.
     XCloseDisplay(display);
-    EXPECT_EQ(GL::MakeCurrent(window), 0);
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().X11Connections(), 0u);
+    EXPECT_NE(GL::MakeCurrent(offscreen.Handle()), 0) << GL::LastError();
     GL::Shutdown();
 }
 
