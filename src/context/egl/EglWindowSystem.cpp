@@ -833,6 +833,14 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (record == nullptr) {
         return false;
     }
+    if (context->display != record->display) {
+        // EGL would only say EGL_BAD_CONTEXT.
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " belongs to another display than " + WindowName(*record) +
+                      " (another X or Wayland connection, or the offscreen one): a window "
+                      "there needs a GL::Init of its own");
+        return false;
+    }
     return Outcome("eglMakeCurrent",
                    eglMakeCurrent(record->display, record->surface, record->surface,
                                   context->context) == EGL_TRUE,

@@ -117,6 +117,21 @@ TEST_F(WaylandWindow, TakesContextOptions) {
     EXPECT_EQ(mask[0] & GL::CONTEXT_CORE_PROFILE_BIT, GL::CONTEXT_CORE_PROFILE_BIT);
 }
 
+// A context lives on one EGL display: the thread's offscreen context cannot
+// draw into a Wayland surface, which says so instead of drawing elsewhere.
+TEST_F(WaylandWindow, AnotherDisplaysContextIsRefused) {
+    OffscreenWindow offscreen(16, 16);
+    ASSERT_NE(GL::Init(offscreen.Handle())[1], 0) << GL::LastError();
+    XdgWindow window(*client_, "kivo other display");
+    EXPECT_EQ(GL::MakeCurrent(window.Handle(32, 32)), 0);
+    EXPECT_NE(GL::LastError().find("belongs to another display"), std::string::npos)
+        << GL::LastError();
+    // Its own context draws.
+    ASSERT_NE(GL::Init(window.Handle(32, 32))[1], 0) << GL::LastError();
+    ASSERT_TRUE(Present(0x10a040));
+    EXPECT_TRUE(IsFilled(Shown(0x10a040, 32, 32), 32, 32));
+}
+
 TEST_F(WaylandWindow, ResizeRefusesWhatItCannotDo) {
     XdgWindow window(*client_, "kivo resize errors");
     EXPECT_FALSE(GL::ResizeWindow(window.Handle(64, 64), 100, 100)) << "nothing held yet";
