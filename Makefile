@@ -11,7 +11,8 @@
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
 #   make test-windows32  the same for 32-bit Windows (build-windows32/, 32-bit Wine)
-#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/) and run the whole suite
+#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/), run the whole suite,
+#                    and build and run 32-bit consumers of the installed tree and the checkout
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -103,6 +104,9 @@ test-m32:
 	cmake --preset m32 $(CMAKE_ARGS)
 	cmake --build --preset m32 -j $(JOBS)
 	@sh scripts/run-tests.sh build-m32
+	@sh tests/install/check-install.sh build-m32 . build-m32/install-check
+	@KIVO_CHECK_JOBS=$(JOBS) sh tests/install/check-subdirectory.sh . build-m32/subdirectory-check \
+	    $(CURDIR)/cmake/linux-i686.cmake
 
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 test-bits:
