@@ -40,8 +40,9 @@ cxx=c++
 cxxflags=
 target_compiler() {
     [ -n "$toolchain" ] || return 0
-    cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' \
-        "$scratch"/cmake-shared/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+    compiler=$(echo "$scratch"/cmake-shared/CMakeFiles/*/CMakeCXXCompiler.cmake)
+    cxx="$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$compiler")"
+    cxx="$cxx $(sed -n 's/^set(CMAKE_CXX_COMPILER_ARG1 "\(.*\)")$/\1/p' "$compiler")"
     cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$scratch/cmake-shared/CMakeCache.txt")
 }
 
