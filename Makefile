@@ -42,7 +42,7 @@ CMAKE_ARGS ?=
 all: build
 
 deps:
-	@sh scripts/install-deps.sh build test
+	@sh scripts/install-deps.sh build test toolkits
 
 # The release build (preset "release") is configured once; later builds only build.
 $(BUILD)/CMakeCache.txt: | deps

@@ -144,7 +144,7 @@ KIVO_BENCH(Uniform4fv_Wrapper);
 void Uniform1f_Direct(benchmark::State& state) {
     AllocationCount count(state);
     const auto direct = reinterpret_cast<kivo::registry::glUniform1f>(
-        kivo::detail::gCommandTable[kivo::detail::command::glUniform1f]);
+        kivo::detail::LoadedCommand(kivo::detail::command::glUniform1f));
     for (auto _ : state) {
         direct(-1, 1.0f);
     }

@@ -1,4 +1,6 @@
-// Bitmap uploads and PNG decoding at 2048 x 2048:
+// Bitmap uploads, and PNG decoding and encoding on the kinds of image of
+// images/ImageKinds.hpp against libpng, libspng and stb_image (the images
+// table, written into the benchmark page with --page FILE); and at 2048 x 2048:
 //   KIVO::TexImage2D of a 32bpp bitmap against glTexImage2D of the same bytes,
 //   the 24bpp conversion to the upload layout against memcpy of those bytes,
 //   and PNG decoding (Bitmap::FromMemory) and encoding (Bitmap::Save) against
@@ -16,10 +18,21 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <malloc.h>
 #include <png.h>
+#include <spng.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "drawing/PixelConversion.hpp"
+#include "images/ImageKinds.hpp"
 #include "kivo/Drawing.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
@@ -298,6 +311,270 @@ void BM_PngSave_RGB_Libpng(benchmark::State& s) {
     LibpngEncode(s, kRgb, "RGB_Libpng");
 }
 
+// ---- Kinds of image against libpng, libspng and stb_image -----------------
+
+// Where the encoders write: memory-backed, so that Save's fsync costs what
+// it costs on tmpfs and the figures are the encoders'.
+std::string ShmPath(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    return (dir / ("kivo-bench-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+struct KindData {
+    bench::ImageKind kind;
+    kivo::Bitmap bitmap;
+    std::vector<std::uint8_t> png; // libpng's defaults: the bytes every decoder reads
+    std::int64_t pixelBytes;       // decoded bytes: 3 or 4 per pixel
+};
+
+std::vector<std::uint8_t> LibpngBytes(const kivo::Bitmap& source) {
+    kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
+    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bm.Width());
+    image.height = static_cast<png_uint_32>(bm.Height());
+    image.format =
+        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, d.Scan0, d.Stride, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, d.Scan0, d.Stride, nullptr);
+    bytes.resize(size);
+    bm.UnlockBits(d);
+    return bytes;
+}
+
+KindData& Kind(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<KindData>> made;
+    auto& slot = made[name];
+    if (!slot) {
+        for (const bench::ImageKind& kind : bench::ImageKinds()) {
+            if (kind.name == name) {
+                kivo::Bitmap bm = bench::Draw(kind);
+                std::vector<std::uint8_t> png = LibpngBytes(bm);
+                const std::int64_t bytes =
+                    std::int64_t{kind.width} * kind.height * (kind.alpha ? 4 : 3);
+                slot.reset(new KindData{kind, std::move(bm), std::move(png), bytes});
+            }
+        }
+    }
+    return *slot;
+}
+
+using Decoder = void (*)(const std::vector<std::uint8_t>&);
+using Encoder = std::uintmax_t (*)(const kivo::Bitmap&, const std::string& path);
+
+void DecodeKivo(const std::vector<std::uint8_t>& png) {
+    kivo::Bitmap bm = kivo::Bitmap::FromMemory(png);
+    benchmark::DoNotOptimize(bm);
+}
+
+void DecodeLibpng(const std::vector<std::uint8_t>& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, png.data(), png.size());
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const kivo::PixelFormat as =
+        alpha ? kivo::PixelFormat::Format32bppArgb : kivo::PixelFormat::Format24bppRgb;
+    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+    kivo::Bitmap bm(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
+                    as);
+    const kivo::BitmapData d =
+        bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::WriteOnly, as);
+    png_image_finish_read(&image, nullptr, d.Scan0, d.Stride, nullptr);
+    bm.UnlockBits(d);
+    png_image_free(&image);
+    benchmark::DoNotOptimize(bm);
+}
+
+void DecodeLibspng(const std::vector<std::uint8_t>& png) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, png.data(), png.size());
+    spng_ihdr ihdr{};
+    spng_get_ihdr(ctx, &ihdr);
+    const int format =
+        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+    std::size_t size = 0;
+    spng_decoded_image_size(ctx, format, &size);
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
+    spng_decode_image(ctx, out.get(), size, format, SPNG_DECODE_TRNS);
+    spng_ctx_free(ctx);
+    benchmark::DoNotOptimize(out.get());
+}
+
+void DecodeStb(const std::vector<std::uint8_t>& png) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 0);
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+}
+
+std::uintmax_t EncodeKivo(const kivo::Bitmap& bm, const std::string& path) {
+    bm.Save(path);
+    return std::filesystem::file_size(path);
+}
+
+std::uintmax_t EncodeLibpng(const kivo::Bitmap& source, const std::string& path) {
+    kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
+    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bm.Width());
+    image.height = static_cast<png_uint_32>(bm.Height());
+    image.format =
+        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    png_image_write_to_file(&image, path.c_str(), 0, d.Scan0, d.Stride, nullptr);
+    bm.UnlockBits(d);
+    return std::filesystem::file_size(path);
+}
+
+// The peers below take red, green, blue (and alpha) rows: the bitmap's rows
+// in that order, made once per bitmap outside the timed loop.
+const std::vector<std::uint8_t>& RgbRows(const kivo::Bitmap& source) {
+    static std::map<const kivo::Bitmap*, std::vector<std::uint8_t>> made;
+    std::vector<std::uint8_t>& rows = made[&source];
+    if (rows.empty()) {
+        kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
+        const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+        const int bpp = kivo::BytesPerPixel(d.PixelFormat);
+        for (int y = 0; y < d.Height; ++y) {
+            const auto* row =
+                static_cast<const std::uint8_t*>(d.Scan0) + std::ptrdiff_t{y} * d.Stride;
+            for (int x = 0; x < d.Width; ++x) {
+                rows.insert(rows.end(), {row[x * bpp + 2], row[x * bpp + 1], row[x * bpp]});
+                if (bpp == 4) {
+                    rows.push_back(row[x * bpp + 3]);
+                }
+            }
+        }
+        bm.UnlockBits(d);
+    }
+    return rows;
+}
+
+void WriteAll(const std::string& path, const void* bytes, std::size_t n) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes, 1, n, file);
+    std::fclose(file);
+}
+
+std::uintmax_t EncodeLibspng(const kivo::Bitmap& bm, const std::string& path) {
+    const std::vector<std::uint8_t>& rows = RgbRows(bm);
+    const bool alpha = bm.PixelFormat() != kivo::PixelFormat::Format24bppRgb;
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<std::uint32_t>(bm.Width());
+    ihdr.height = static_cast<std::uint32_t>(bm.Height());
+    ihdr.bit_depth = 8;
+    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx, &ihdr);
+    spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &size, &error);
+    WriteAll(path, png, size);
+    std::free(png);
+    spng_ctx_free(ctx);
+    return size;
+}
+
+std::uintmax_t EncodeStb(const kivo::Bitmap& bm, const std::string& path) {
+    const std::vector<std::uint8_t>& rows = RgbRows(bm);
+    const int n = bm.PixelFormat() == kivo::PixelFormat::Format24bppRgb ? 3 : 4;
+    std::vector<std::uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            out->insert(out->end(), bytes, bytes + size);
+        },
+        &png, bm.Width(), bm.Height(), n, rows.data(), bm.Width() * n);
+    WriteAll(path, png.data(), png.size());
+    return png.size();
+}
+
+struct Peer {
+    const char* name;
+    Decoder decode;
+    Encoder encode;
+};
+constexpr Peer kPeers[] = {{"kivo", DecodeKivo, EncodeKivo},
+                           {"libpng", DecodeLibpng, EncodeLibpng},
+                           {"libspng", DecodeLibspng, EncodeLibspng},
+                           {"stb_image", DecodeStb, EncodeStb}};
+
+// File sizes of the image encoders, by "kind/peer".
+std::map<std::string, std::uintmax_t>& ImageFileSizes() {
+    static std::map<std::string, std::uintmax_t> sizes;
+    return sizes;
+}
+
+void RegisterImageBenchmarks() {
+    for (const bench::ImageKind& kind : bench::ImageKinds()) {
+        for (const Peer& peer : kPeers) {
+            const std::string name = kind.name;
+            benchmark::RegisterBenchmark(("Image_Decode/" + name + "/" + peer.name).c_str(),
+                                         [name, peer](benchmark::State& state) {
+                                             KindData& data = Kind(name);
+                                             for (auto _ : state) {
+                                                 peer.decode(data.png);
+                                             }
+                                             state.SetBytesProcessed(state.iterations() *
+                                                                     data.pixelBytes);
+                                         })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("Image_Save/" + name + "/" + peer.name).c_str(),
+                [name, peer](benchmark::State& state) {
+                    KindData& data = Kind(name);
+                    RgbRows(data.bitmap);
+                    const std::string path = ShmPath(name + "-" + peer.name + ".png");
+                    std::uintmax_t size = 0;
+                    for (auto _ : state) {
+                        size = peer.encode(data.bitmap, path);
+                    }
+                    std::filesystem::remove(path);
+                    ImageFileSizes()[name + "/" + peer.name] = size;
+                    state.counters["png_bytes"] = static_cast<double>(size);
+                    state.SetBytesProcessed(state.iterations() * data.pixelBytes);
+                })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// Bytes by which one decode raises the peak resident size of a fresh child
+// process (forked after the input is in memory): what that decode holds at
+// its peak, output included.
+long DecodePeakBytes(const std::vector<std::uint8_t>& png, Decoder decode) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        decode(png);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long grew = (after.ru_maxrss - before.ru_maxrss) * 1024L;
+        (void)!::write(out[1], &grew, sizeof grew);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    long grew = -1;
+    (void)!::read(out[0], &grew, sizeof grew);
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return grew;
+}
+
 // The console table as usual, plus the median of each benchmark for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -337,9 +614,80 @@ public:
         }
     }
 
+    // The images tables in Markdown: decode and save speed (MB/s of pixels,
+    // medians), the memory a decode holds and the file sizes.
+    std::string ImagesTables(const std::map<std::string, long>& peaks) const {
+        std::ostringstream out;
+        auto rate = [&](const std::string& name, std::int64_t bytes) -> std::string {
+            const auto found = medians_.find(name);
+            if (found == medians_.end()) {
+                return "-";
+            }
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f", bytes / (found->second / 1000.0) / 1e6);
+            return text;
+        };
+        auto mib = [](long bytes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", bytes / 1048576.0);
+            return std::string(text);
+        };
+        out << "| image | pixels | PNG (libpng) | decode MB/s: kivo | libpng | libspng | stb_image "
+               "| peak MiB: kivo | libpng | libspng | stb_image |\n"
+            << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        for (const bench::ImageKind& kind : bench::ImageKinds()) {
+            const KindData& data = Kind(kind.name);
+            out << "| " << kind.name << (kind.alpha ? " (RGBA)" : " (RGB)") << " | " << kind.width
+                << " x " << kind.height << " | " << data.png.size();
+            for (const Peer& peer : kPeers) {
+                out << " | "
+                    << rate("Image_Decode/" + kind.name + "/" + peer.name, data.pixelBytes);
+            }
+            for (const Peer& peer : kPeers) {
+                const auto found = peaks.find(kind.name + "/" + peer.name);
+                out << " | " << (found == peaks.end() ? "-" : mib(found->second));
+            }
+            out << " |\n";
+        }
+        out << "\n| image | save MB/s: kivo | libpng | libspng | stb_image "
+               "| file bytes: kivo | libpng | libspng | stb_image |\n"
+            << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        for (const bench::ImageKind& kind : bench::ImageKinds()) {
+            const KindData& data = Kind(kind.name);
+            out << "| " << kind.name;
+            for (const Peer& peer : kPeers) {
+                out << " | " << rate("Image_Save/" + kind.name + "/" + peer.name, data.pixelBytes);
+            }
+            for (const Peer& peer : kPeers) {
+                out << " | " << ImageFileSizes()[kind.name + "/" + peer.name];
+            }
+            out << " |\n";
+        }
+        return out.str();
+    }
+
 private:
     std::map<std::string, double> medians_;
 };
+
+// Replaces what lies between the images markers of the page `path` with `text`.
+bool WritePage(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string page = whole.str();
+    const std::string begin = "<!-- bench-images:begin -->\n";
+    const std::string end = "<!-- bench-images:end -->";
+    const std::size_t from = page.find(begin);
+    const std::size_t to = page.find(end);
+    if (from == std::string::npos || to == std::string::npos || to < from) {
+        std::fprintf(stderr, "bench_texture: %s has no bench-images markers\n", path.c_str());
+        return false;
+    }
+    page.replace(from + begin.size(), to - from - begin.size(), text);
+    std::ofstream(path) << page;
+    return true;
+}
 
 } // namespace
 
@@ -362,18 +710,43 @@ BENCHMARK(BM_PngSave_RGB_Libpng)->Unit(benchmark::kMillisecond);
 
 // Runs in random interleaved order by default: uploads of the same size in a
 // fixed order otherwise favour whichever runs second. Flags given on the
-// command line come later and win.
+// command line come later and win. --page FILE writes the images tables into
+// FILE between <!-- bench-images:begin --> and <!-- bench-images:end -->.
 int main(int argc, char** argv) {
+    // Every large block from mmap, so that a decode's peak shows in its child.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char repetitions[] = "--benchmark_repetitions=5";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
+    std::string page;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--page=", 0) == 0) {
+            page = arg.substr(7);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
+    RegisterImageBenchmarks();
+    // The memory of each decode, measured before anything else has run.
+    std::map<std::string, long> peaks;
+    for (const bench::ImageKind& kind : bench::ImageKinds()) {
+        for (const Peer& peer : kPeers) {
+            peaks[kind.name + "/" + peer.name] = DecodePeakBytes(Kind(kind.name).png, peer.decode);
+        }
+    }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
+    const std::string tables = reporter.ImagesTables(peaks);
+    std::printf("\nKinds of image (medians of interleaved runs):\n\n%s", tables.c_str());
+    if (!page.empty() && !WritePage(page, tables)) {
+        return 1;
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -15,7 +15,8 @@ set(KIVO_PRIVATE_DEPENDENCIES
     "egl|libegl1|libegl-dev"
     "x11|libx11-6|libx11-dev"
     "zlib|zlib1g|zlib1g-dev"
-    "libturbojpeg|libturbojpeg0|libturbojpeg0-dev")
+    "libturbojpeg|libturbojpeg0|libturbojpeg0-dev"
+    "libdeflate|libdeflate0|libdeflate-dev")
 
 # Used inside the library when the build finds them (cmake/KivoWayland.cmake):
 # the Wayland backend. A build with them lists them with the private ones.

@@ -21,8 +21,10 @@ packages_for() {
     # The Wayland suite: a private weston (headless, with weston-screenshooter),
     # wayland-scanner and xdg-shell for its toplevels, and GTK4 for a toolkit's surface.
     test) echo "libgtest-dev googletest xvfb xauth doxygen weston libwayland-bin wayland-protocols libgtk-4-dev python3-pil libjpeg-turbo-progs" ;;
+    # The toolkits whose X11 windows the tests draw into (test-only: the library links none).
+    toolkits) echo "libsdl2-dev libgtk-3-dev qtbase5-dev libglfw3-dev" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
-    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev python3" ;;
+    bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev libspng-dev libstb-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;
     lint) echo "clang-tidy cppcheck clang-format" ;;
     docs) echo "doxygen" ;;

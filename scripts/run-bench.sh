@@ -14,7 +14,11 @@ for program in "$build"/bench/bench_*; do
     case "${program##*/}" in bench_matrix*) continue ;; esac
     found=1
     echo "== ${program##*/}"
-    "$program" "$@" || status=1
+    case "${program##*/}" in
+    # bench_texture writes its tables of image kinds into the benchmark page.
+    bench_texture) "$program" "--page=$(dirname "$0")/../docs/benchmarks.md" "$@" || status=1 ;;
+    *) "$program" "$@" || status=1 ;;
+    esac
 done
 if [ -x "$build/bench/bench_matrix" ]; then
     found=1

@@ -13,5 +13,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp}"
 # The Wayland tests start compositors of their own; the caller's session is not theirs.
 unset WAYLAND_DISPLAY WAYLAND_SOCKET
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+# -noreset: the server stays up between clients (a reset refuses connections
+# for a moment, and parallel tests connect at any time).
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
     ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" -R "$only"

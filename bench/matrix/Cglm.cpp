@@ -95,7 +95,7 @@ void Translate(benchmark::State& state) {
         Mat& m = work[bench::At(i)];
         const bench::Offset& o = d[bench::At(i++)];
         vec3 v = {o.x, o.y, o.z};
-        glm_translate(m.m, v);
+        glm_translated(m.m, v); // the move after m, as KIVO::Translate
         benchmark::DoNotOptimize(m);
     }
 }

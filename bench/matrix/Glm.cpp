@@ -19,6 +19,8 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/mat4x4.hpp>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/euler_angles.hpp>
 #include <vector>
 
 #include "Inputs.hpp"
@@ -98,7 +100,9 @@ void RotateX(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         glm::mat4& m = work[bench::At(i)];
-        m = glm::rotate(m, angle[bench::At(i++)], glm::vec3(1, 0, 0));
+        // The rotation about X itself, applied before m (GLM's general-axis
+        // rotate would compute a larger operation).
+        m = m * glm::eulerAngleX(angle[bench::At(i++)]);
         benchmark::DoNotOptimize(m);
     }
 }
@@ -110,7 +114,9 @@ void Translate(benchmark::State& state) {
     for (auto _ : state) {
         glm::mat4& m = work[bench::At(i)];
         const bench::Offset& o = d[bench::At(i++)];
-        m = glm::translate(m, glm::vec3(o.x, o.y, o.z));
+        // The move after m, as KIVO::Translate: the translation column gains
+        // the offset (glm::translate would move before m, a full product).
+        m[3] += glm::vec4(o.x, o.y, o.z, 0.0f);
         benchmark::DoNotOptimize(m);
     }
 }

@@ -31,7 +31,7 @@ concept WritableElementArrayOf = ElementArrayOf<R, T> &&
 // Any integer type but bool: an attribute index, or a byte offset into a bound
 // buffer written as a number (`0`, `NULL`, `3 * sizeof(float)`).
 template <class I>
-concept Integer = std::integral<I> && !std::same_as<std::remove_cv_t<I>, bool>;
+concept IntegerValue = std::integral<I> && !std::same_as<std::remove_cv_t<I>, bool>;
 
 // A plain pointer to T that OpenGL writes through, such as `&value` or
 // `v.data()`: `P` as deduced for a forwarding reference, so that a C array,

@@ -58,6 +58,9 @@ struct ContextOptions {
     bool debug = false;                       // a debug context (CONTEXT_FLAG_DEBUG_BIT)
     bool srgb = false;                        // an sRGB-capable default framebuffer
     std::int32_t samples = 0;                 // multisampling: at least this many samples
+    // A context from an earlier GL::Init (its element 1) whose textures, buffers
+    // and programs the new context shares; 0: none.
+    std::intptr_t shareWith = 0;
 
     friend bool operator==(const ContextOptions&, const ContextOptions&) = default;
 };
@@ -204,33 +207,47 @@ public:
     static std::string_view RegistryRevision() noexcept;
 
     // ---- Rendering context -----------------------------------------------------
-    // The device context and the rendering context in use belong to the calling
-    // thread (OpenGL makes a context current on one thread): each thread that
-    // calls Init has its own. The entry-point table above is process-wide: the
-    // latest GetProcAddress on any thread fills it. On EGL the addresses are the
-    // same for every context of one driver, so threads drawing with contexts of
-    // the same driver share it safely. The window system's records are locked:
-    // these operations may be called from several threads at once.
+    // Contexts belong to windows: Init(window) gives the window a context of its
+    // own; MakeCurrent(window) on any thread makes that context current there
+    // (a context is current on one thread at a time), or, for a window without
+    // one, the calling thread's context (the one last made current on it). The
+    // device context and rendering context in use (sHDC, sHGLRC) belong to the
+    // calling thread and name what is current on it. The generated commands go
+    // through the table of the context current on the calling thread, so one
+    // thread's Init never changes what another's calls reach; the 36 fields
+    // above are process-wide and hold what the latest GetProcAddress on any
+    // thread found. The records are locked: these operations may be called from
+    // several threads at once.
     //
     // Window-system failures are results (0, false), never an exit: a bad or
     // destroyed X11 window fails the call, and LastError tells why.
 
     // Gives `window` a double-buffered RGBA format (8 bits a channel, 24 depth,
-    // 1 stencil), creates a context, makes it current and fills the entry points.
-    // Returns {device context now current (0 if making current failed), context}.
-    // A later Init on this thread deletes the context it replaces: that handle is
-    // stale from then on, like a released device context.
+    // 1 stencil), creates a context of its own, makes it current and fills the
+    // entry points. Returns {device context now current (0 if making current
+    // failed), context}. An Init again on the same window deletes the window's
+    // context it replaces (that handle is stale from then on, like a released
+    // device context); contexts of other windows stay. X11 windows of any
+    // toolkit are taken: a config of the window's visual, else of a visual of
+    // the same class, depth and channel masks; a window no config draws into,
+    // or one larger than the driver renders, is {0, 0} with the reason.
     static std::array<std::intptr_t, 2> Init(const NativeWindow& window);
 
     // As above with the context `options` ask for (a version at least the one
-    // asked, the profile, debug output, an sRGB or multisampled framebuffer).
-    // What the driver cannot give is {0, 0}, with GL::LastError() saying what was
+    // asked, the profile, debug output, an sRGB or multisampled framebuffer,
+    // objects shared with options.shareWith). Options that are no OpenGL
+    // version, that the window's format or the driver cannot give, or a share
+    // that cannot be made, are {0, 0}, with GL::LastError() saying what was
     // asked and what the driver offers; nothing is made current then.
     static std::array<std::intptr_t, 2> Init(const NativeWindow& window,
                                              const ContextOptions& options);
 
-    // Makes the context current through a new device context of `window`, which
-    // replaces (and frees) the one held before. Returns it, or 0 on failure.
+    // Makes the window's context (or this thread's, for a window without one)
+    // current through a new device context of `window`, which replaces (and
+    // frees) the one held before. Returns it, or 0 on failure: no context to
+    // make current, the context current on another thread, the window larger
+    // than the driver renders, or the window system's refusal (LastError says
+    // which). No round trip beyond the window system's own.
     static std::intptr_t MakeCurrent(const NativeWindow& window);
 
     // As above, through the device context of the window being painted. The binding
@@ -240,25 +257,32 @@ public:
 
     // Takes the context off this thread; true when the window system reports success
     // (false, the context released all the same, when the held device context's X11
-    // window no longer exists).
+    // window no longer exists). Both handles stay.
     static bool MakeCurrent();
 
     // Presents the back buffer through the held device context; true on success.
+    // After MakeCurrent() the thread's context is made current for the swap and
+    // released again (false, with the reason, when another thread has it).
     static bool SwapBuffers();
 
     // Frees what the library holds for `window` (device contexts, its surface,
-    // records), releasing this thread's context first if it draws into it. Call
-    // it before destroying an X11 window (XDestroyWindow). True when the library
-    // held anything for the window. A window destroyed without it fails safely:
-    // the next MakeCurrent or SwapBuffers on it returns false and frees its records.
+    // records, its context), releasing this thread's context first if it draws
+    // into it. Call it before destroying an X11 window (XDestroyWindow). True when
+    // the library held anything for the window. A window destroyed without it
+    // fails safely: the next MakeCurrent or SwapBuffers on it returns false and
+    // frees its records, and its context goes once no thread has it current.
+    // A Wayland surface cannot be checked so: forget it before wl_surface_destroy
+    // (after it is safe too: nothing is sent), and every window of a wl_display
+    // before wl_display_disconnect; the last one takes its EGL display along.
     static bool ForgetWindow(const NativeWindow& window);
 
     // Tells the library the new size of a Wayland window (NativeWindow::Wayland):
-    // frames from the next one on are width x height pixels. Cheap (no round
-    // trip to the compositor). A no-op that returns true for X11, Win32 and
-    // offscreen windows, whose size the window system knows. False, with
-    // LastError saying why, for a size below 1 or a Wayland window that has no
-    // surface yet (its first size is the one in its handle).
+    // the frames begun after it are width x height pixels (a frame already begun,
+    // such as the first one after Init until its SwapBuffers, keeps its size).
+    // Cheap (no round trip to the compositor). A no-op that returns true for
+    // X11, Win32 and offscreen windows, whose size the window system knows.
+    // False, with LastError saying why, for a size below 1 or a Wayland window
+    // the library holds nothing for (its first size is the one in its handle).
     static bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
 
     // Releases this thread's context, deletes every context the library made,
@@ -545,7 +569,7 @@ public:
         detail::gl11::glVertexPointer(size, type, stride, pointer);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void VertexPointer(std::int32_t size, std::uint32_t type, std::int32_t stride,
                               O offset) {
         detail::RequireCompatibility(__func__, "glVertexPointer");
@@ -620,7 +644,7 @@ public:
         detail::gl11::glDrawElements(mode, count, type, indices);
     }
     // A byte offset of any other integer type (`NULL`, a std::size_t), at full width.
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElements(std::uint32_t mode, std::int32_t count, std::uint32_t type, O offset) {
         detail::gl11::glDrawElements(mode, count, type, OffsetAddress(offset));
     }
@@ -755,11 +779,11 @@ public:
     // Beside the forms above, each vertex-attribute operation takes an index of
     // any integer type (GLuint as OpenGL declares it, GLint from
     // GetAttribLocation, a std::size_t), passed with the same low 32 bits.
-    template <Integer I>
+    template <IntegerValue I>
     static void EnableVertexAttribArray(I index) {
         detail::Entry(glEnableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
-    template <Integer I>
+    template <IntegerValue I>
     static void DisableVertexAttribArray(I index) {
         detail::Entry(glDisableVertexAttribArray, __func__)(static_cast<std::uint32_t>(index));
     }
@@ -780,7 +804,7 @@ public:
                                                        type, normalized, stride, pointer);
     }
     // Any integer index, `pointer` as an address (nullptr, `(void*)offset`).
-    template <Integer I>
+    template <IntegerValue I>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride,
                                     const void* pointer) {
@@ -789,7 +813,7 @@ public:
     }
     // Any integer index, `pointer` a byte offset of any integer type (`NULL`,
     // `0`, a std::size_t) into the bound ARRAY_BUFFER, at full width.
-    template <Integer I, Integer O>
+    template <IntegerValue I, IntegerValue O>
     static void VertexAttribPointer(I index, std::int32_t size, std::uint32_t type,
                                     std::uint8_t normalized, std::int32_t stride, O pointer) {
         detail::Entry(glVertexAttribPointer, __func__)(static_cast<std::uint32_t>(index), size,
@@ -1105,7 +1129,7 @@ public:
                                       std::int32_t offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
     }
-    template <Integer O>
+    template <IntegerValue O>
     static void DrawElementsInstanced(std::uint32_t mode, std::int32_t count, std::uint32_t type,
                                       O offset, std::int32_t instancecount) {
         DrawElementsInstanced(mode, count, type, OffsetAddress(offset), instancecount);
@@ -1147,7 +1171,7 @@ private:
                                                  const ContextOptions* options);
 
     // A byte offset into a bound buffer, in the place of an address (0 is null).
-    template <Integer O>
+    template <IntegerValue O>
     static const void* OffsetAddress(O offset) noexcept {
         // OpenGL takes the offset in its address parameter.
         // NOLINTNEXTLINE(performance-no-int-to-ptr)

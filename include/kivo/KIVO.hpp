@@ -165,7 +165,7 @@ public:
     // index), computed by up to threads.count threads that the call starts and
     // joins (Threads{0}: one per hardware thread), the calling thread among
     // them, each taking at least 32,768 triangles: a smaller mesh stays on the
-    // calling thread. Allocates the result and one bit per vertex per thread.
+    // calling thread. Allocates the result and two bits per vertex per thread.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind, Threads threads);
     static std::vector<float> CreateNormal(std::span<const float> pos,
@@ -246,7 +246,7 @@ public:
     // std::length_error and a negative one std::invalid_argument, before any call.
     static std::uint32_t CreateBuffer(std::uint32_t target, std::int64_t size, std::uint32_t usage);
     // Any other integer size (`sizeof(vertices)`, a std::size_t), checked as above.
-    template <Integer S>
+    template <IntegerValue S>
     static std::uint32_t CreateBuffer(std::uint32_t target, S size, std::uint32_t usage) {
         if constexpr (std::is_unsigned_v<S> && sizeof(S) >= sizeof(std::int64_t)) {
             if (size > static_cast<S>(std::numeric_limits<std::int64_t>::max())) {

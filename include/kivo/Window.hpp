@@ -150,9 +150,11 @@ private:
 
 // A window without a screen: a headless drawing surface of width x height
 // pixels, owned by the caller. It needs no display server. The surface is made
-// when a pixel format is set on the window (GL::Init) and freed with the window;
-// if it is current when the window goes, the context stays current without a
-// surface. Construction allocates one small record; moving keeps the handle.
+// when a pixel format is set on the window (GL::Init) and freed with the window.
+// The window's own context (from GL::Init on it) goes with it: at once, or, if
+// it is current on a thread when the window goes, when that thread lets it go
+// (meanwhile it stays current there without a surface). Construction allocates
+// one small record; moving keeps the handle.
 class OffscreenWindow {
 public:
     // Throws std::invalid_argument unless both sizes are positive.
@@ -169,6 +171,13 @@ public:
 
     std::int32_t Width() const noexcept;
     std::int32_t Height() const noexcept;
+
+    // Gives the window a new size: the next frame drawn into it (the next
+    // GL::MakeCurrent on it) has width x height pixels, on a new surface, and
+    // what was drawn before is gone. Throws std::invalid_argument unless both
+    // sizes are positive. No allocation; the surface is made again on the next
+    // GL::MakeCurrent.
+    void Resize(std::int32_t width, std::int32_t height);
 
 private:
     // Owned: made by the constructor, freed by the destructor after the window

@@ -2,8 +2,8 @@
 // system's function lookup.
 #pragma once
 
-#include "context/EntryPoints.hpp"
 #include "context/WindowSystem.hpp"
+#include "gl/ContextFeatures.hpp"
 
 namespace kivo::detail {
 

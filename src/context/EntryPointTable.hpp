@@ -3,7 +3,7 @@
 
 namespace kivo::detail {
 
-// Nulls every field of the table and the complete command table (GL::Shutdown),
+// Nulls every field of the table (GL::Shutdown),
 // under the same lock as GL::GetProcAddress.
 void NullEntryPointTable() noexcept;
 

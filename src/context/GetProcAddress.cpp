@@ -1,9 +1,10 @@
 // GL::GetProcAddress: fills the 36 entry-point fields and the complete command
-// table for the current context.
+// table of the context current on this thread.
 #include <array>
 #include <mutex>
 #include <vector>
 
+#include "context/ContextRecords.hpp"
 #include "context/EntryPointTable.hpp"
 #include "context/WindowSystem.hpp"
 #include "gl/CommandTable.hpp"
@@ -13,10 +14,10 @@ namespace kivo {
 
 namespace {
 
-// The table is process-wide while contexts are per thread: writers take turns,
-// and each entry is written only when its value changes, so threads whose
-// lookups give the same addresses (contexts of one driver) never write under a
-// reader.
+// The 36 fields are process-wide while contexts are per thread: writers take
+// turns, and each field is written only when its value changes, so threads
+// whose lookups give the same addresses (contexts of one driver) never write
+// under a reader. The complete tables are each context's own.
 std::mutex tableWriters;
 
 template <typename T>
@@ -61,37 +62,35 @@ const FieldPlaces& Places() {
 
 void GL::GetProcAddress() {
     detail::WindowSystem& system = detail::CurrentWindowSystem();
-    const std::lock_guard lock(tableWriters);
-    // One lookup per row of the list, in list order, each stored unchecked.
+    const FieldPlaces& places = Places();
+    detail::CommandTable& table = detail::TableToFill();
+    // One lookup per row of the list, in list order, each stored unchecked, in
+    // the field and in this context's table.
+    std::array<detail::ProcAddress, 36> fields{};
+    {
+        std::size_t at = 0;
+        const std::lock_guard lock(tableWriters);
 #define KIVO_DETAIL_LOOKUP(name, result, params, core, extensions)                                 \
-    Store(name, reinterpret_cast<proc::name>(system.GetProcAddress(#name)));
-    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_LOOKUP)
+    fields[at] = system.GetProcAddress(#name);                                                     \
+    Store(name, reinterpret_cast<proc::name>(fields[at++]));
+        KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_LOOKUP)
 #undef KIVO_DETAIL_LOOKUP
+    }
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+        table.Store(places.index[at], fields[at]);
+    }
 
     // Then every other command of the registry, in the table's order.
-    const FieldPlaces& places = Places();
     std::vector<detail::ProcAddress> found(places.names.size());
     system.GetProcAddresses(places.names.data(), places.names.size(), found.data());
     for (std::size_t i = 0; i < found.size(); ++i) {
-        Store(detail::gCommandTable[places.others[i]], found[i]);
+        table.Store(places.others[i], found[i]);
     }
-    std::size_t at = 0;
-#define KIVO_DETAIL_COPY(name, result, params, core, extensions)                                   \
-    Store(detail::gCommandTable[places.index[at++]],                                               \
-          reinterpret_cast<detail::CommandAddress>(name));
-    KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_COPY)
-#undef KIVO_DETAIL_COPY
 
     const ContextVersion version = Version();
-    const detail::TableContext filled{true, version.major * 10 + version.minor,
-                                      version.profile == Profile::Core};
-    if (const detail::TableContext& was = detail::gTableContext;
-        !was.filled || was.version != filled.version || was.core != filled.core) {
-        detail::gTableContext = filled;
-    }
-    if (detail::gCoreProfileTable != filled.core) {
-        detail::gCoreProfileTable = filled.core;
-    }
+    table.Describe(detail::TableContext{true, version.major * 10 + version.minor,
+                                        version.profile == Profile::Core, false});
+    detail::gCoreProfileTable = version.profile == Profile::Core;
 }
 
 namespace detail {
@@ -101,7 +100,6 @@ void NullEntryPointTable() noexcept {
 #define KIVO_DETAIL_NULL(name, result, params, core, extensions) GL::name = nullptr;
     KIVO_GL_ENTRY_POINTS(KIVO_DETAIL_NULL)
 #undef KIVO_DETAIL_NULL
-    ClearCommandTable();
 }
 
 } // namespace detail

@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "context/ContextRecords.hpp"
 #include "context/WindowRecord.hpp"
 #include "context/WindowSystem.hpp"
 #include "kivo/Window.hpp"
@@ -17,7 +18,7 @@ OffscreenWindow::OffscreenWindow(std::int32_t width, std::int32_t height) {
 
 OffscreenWindow::~OffscreenWindow() {
     if (record_ != nullptr) {
-        detail::CurrentWindowSystem().ForgetWindow(record_->window, false);
+        detail::WindowGoing(record_->window);
         detail::DeleteOffscreenRecord(record_);
     }
 }
@@ -35,6 +36,16 @@ OffscreenWindow& OffscreenWindow::operator=(OffscreenWindow&& other) noexcept {
 
 NativeWindow OffscreenWindow::Handle() const noexcept {
     return record_ != nullptr ? record_->window : NativeWindow{};
+}
+
+void OffscreenWindow::Resize(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) {
+        throw std::invalid_argument(
+            "kivo::OffscreenWindow::Resize(): width and height must be positive");
+    }
+    if (record_ != nullptr) {
+        detail::CurrentWindowSystem().ResizeWindow(record_->window, width, height);
+    }
 }
 
 std::int32_t OffscreenWindow::Width() const noexcept {

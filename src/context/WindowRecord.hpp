@@ -13,8 +13,8 @@ namespace kivo::detail {
 // that type, so it may cast a WindowRecord it is handed to its own.
 struct WindowRecord {
     NativeWindow window;    // the window this record describes
-    std::int32_t width = 0; // offscreen windows: the surface size
-    std::int32_t height = 0;
+    std::int32_t width = 0;  // the window's size (offscreen: as made or resized; X11: as
+    std::int32_t height = 0; // last read from the server, 0 before)
 };
 
 // The record of a new offscreen window of `width` x `height`, of the platform

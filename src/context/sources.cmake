@@ -3,8 +3,8 @@
 kivo_sources(KIVO_SOURCES
   Binding.cpp
   ContextDescriptions.cpp
+  ContextRecords.cpp
   CurrentFeatures.cpp
-  EntryPoints.cpp
   GetProcAddress.cpp
   LastError.cpp
   OffscreenWindow.cpp

@@ -1,15 +1,19 @@
-// PNG decoding: the chunk layer, zlib's inflate fed one IDAT piece after the
-// other, scanlines unfiltered and expanded straight into the bitmap's rows.
+// PNG decoding: the chunk layer, then the image data inflated whole by the
+// fast inflater where it fits the limits (else by zlib's inflate fed one IDAT
+// piece after the other), scanlines unfiltered and expanded straight into the
+// bitmap's rows.
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "drawing/Adler32.hpp"
 #include "drawing/BitmapSize.hpp"
+#include "drawing/InflateWhole.hpp"
 #include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
 #include "drawing/PngFilters.hpp"
@@ -175,6 +179,164 @@ private:
     bool exhausted_ = false;
 };
 
+// Filtered rows from zlib's streaming inflate, one at a time into two row
+// buffers (this row and the one above).
+class StreamRows {
+public:
+    StreamRows(Inflater& inflater, std::size_t widest)
+        : inflater_(inflater), buffers_(2 * (1 + widest + kFilterPadding)), row_(buffers_.data()),
+          prior_(row_ + 1 + widest + kFilterPadding) {}
+
+    void StartPass(std::size_t length) { std::memset(prior_, 0, 1 + length); }
+    // The next row, filter byte first; empty `problem` on success.
+    std::uint8_t* Next(std::size_t length, std::string& problem) {
+        problem = inflater_.Read(row_, 1 + length);
+        return row_;
+    }
+    const std::uint8_t* Prior() const noexcept { return prior_; }
+    void Done() noexcept { std::swap(row_, prior_); }
+    std::string Finish() { return inflater_.Finish(); }
+
+private:
+    Inflater& inflater_;
+    std::vector<std::uint8_t> buffers_;
+    std::uint8_t* row_;
+    std::uint8_t* prior_;
+};
+
+// Filtered rows already inflated, one after the other in one buffer; each is
+// unfiltered in place, the row above being the previous one of the pass.
+class WholeRows {
+public:
+    WholeRows(std::uint8_t* all, std::size_t widest)
+        : all_(all), zeros_(1 + widest + kFilterPadding) {}
+
+    void StartPass(std::size_t) noexcept { prior_ = zeros_.data(); }
+    // The row's Adler-32 is summed here, while it is in the cache for unfiltering.
+    std::uint8_t* Next(std::size_t length, std::string&) noexcept {
+        std::uint8_t* row = all_ + at_;
+        at_ += 1 + length;
+        last_ = row;
+        adler_ = Adler32(adler_, row, 1 + length);
+        return row;
+    }
+    const std::uint8_t* Prior() const noexcept { return prior_; }
+    void Done() noexcept { prior_ = last_; }
+    std::string Finish() { return {}; }
+    std::uint32_t Adler() const noexcept { return adler_; }
+
+private:
+    std::uint8_t* all_;
+    std::vector<std::uint8_t> zeros_;
+    std::size_t at_ = 0;
+    const std::uint8_t* prior_ = nullptr;
+    const std::uint8_t* last_ = nullptr;
+    std::uint32_t adler_ = 1;
+};
+
+// Unfilters every row of every pass from `rows` and writes its pixels into
+// the locked bitmap.
+template <class Rows>
+void DecodeRows(const PngHeader& h, const PngPixelRule& rule, const BitmapData& data, Rows& rows,
+                const char* operation, const std::string& source) {
+    auto* const pixels = static_cast<std::uint8_t*>(data.Scan0);
+    const std::size_t bpp = std::max<std::size_t>(1, h.BitsPerPixel() / 8);
+    const std::size_t out = rule.OutBytes();
+    for (const PngPass& pass : Passes(h)) {
+        const std::uint32_t width = PassSize(h.width, pass.x0, pass.dx);
+        if (width == 0) {
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(RowBytes(width, h.BitsPerPixel()));
+        rows.StartPass(length);
+        for (std::uint32_t y = pass.y0; y < h.height; y += pass.dy) {
+            std::string problem;
+            std::uint8_t* row = rows.Next(length, problem);
+            if (!problem.empty()) {
+                Fail(operation, source, problem + " (at row " + std::to_string(y) + ")");
+            }
+            if (!UnfilterRow(row[0], row + 1, rows.Prior() + 1, length, bpp)) {
+                Fail(operation, source,
+                     "corrupt PNG data: unknown filter type " + std::to_string(row[0]) +
+                         " in row " + std::to_string(y));
+            }
+            rule.Expand(row + 1, width,
+                        pixels + static_cast<std::size_t>(y) * data.Stride + pass.x0 * out,
+                        pass.dx * out);
+            rows.Done();
+        }
+    }
+    if (std::string problem = rows.Finish(); !problem.empty()) {
+        Fail(operation, source, problem);
+    }
+}
+
+// True when the zlib header of `stream` is one the streaming path accepts
+// (deflate, a window of at most 32 KiB, the check bits right, no dictionary).
+bool PlainZlibHeader(std::span<const std::uint8_t> stream) noexcept {
+    if (stream.size() < 2) {
+        return false;
+    }
+    const bool deflate = (stream[0] & 0x0F) == 8 && (stream[0] >> 4) <= 7;
+    return deflate && ((stream[0] << 8) | stream[1]) % 31 == 0 && (stream[1] & 0x20) == 0;
+}
+
+// The fast path: the whole image data inflated at once (libdeflate) into one
+// buffer of the filtered rows, then unfiltered in place. Taken only when that
+// buffer fits BitmapLimits::MaxBytes beside the bitmap, and only for a stream
+// that is valid, ends with the image and carries a matching (or no) Adler-32:
+// false for anything else, and the streaming path then decodes the same
+// bytes and says what is wrong, so both give the same pixels and errors.
+bool DecodeWhole(const PngLayout& layout, const BitmapLimits& limits, const PngPixelRule& rule,
+                 const BitmapData& data, const char* operation, const std::string& source) {
+    const PngHeader& h = layout.header;
+    const std::uint64_t needed = ScanlineBytes(h);
+    if (needed + kFilterPadding > limits.MaxBytes) {
+        return false;
+    }
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream;
+    // Not zeroed: pages are committed only as the inflater writes them, so a
+    // stream that ends early costs only what it held.
+    std::unique_ptr<std::uint8_t[]> all;
+    const auto size = static_cast<std::size_t>(needed);
+    try {
+        if (layout.idat.size() == 1) {
+            stream = layout.idat.front();
+        } else {
+            joined.reserve(static_cast<std::size_t>(layout.idatBytes));
+            for (const std::span<const std::uint8_t>& piece : layout.idat) {
+                joined.insert(joined.end(), piece.begin(), piece.end());
+            }
+            stream = joined;
+        }
+        if (!PlainZlibHeader(stream)) {
+            return false;
+        }
+        all.reset(new std::uint8_t[size + kFilterPadding]);
+        std::memset(all.get() + size, 0, kFilterPadding);
+    } catch (const std::bad_alloc&) {
+        return false; // the streaming path needs far less
+    }
+    std::size_t consumed = 0;
+    if (!InflateWhole(stream.subspan(2), all.get(), size, consumed)) {
+        return false;
+    }
+    const auto widest = static_cast<std::size_t>(RowBytes(h.width, h.BitsPerPixel()));
+    WholeRows rows(all.get(), widest);
+    DecodeRows(h, rule, data, rows, operation, source);
+    // A checksum that does not match sends the image down the streaming path,
+    // which writes every row again and says so.
+    const std::span<const std::uint8_t> trailer = stream.subspan(2 + consumed);
+    if (trailer.size() >= 4) {
+        const std::uint32_t stored = (std::uint32_t{trailer[0]} << 24) |
+                                     (std::uint32_t{trailer[1]} << 16) |
+                                     (std::uint32_t{trailer[2]} << 8) | trailer[3];
+        return stored == rows.Adler();
+    }
+    return true;
+}
+
 Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* operation,
               const std::string& source) {
     const PngHeader& h = layout.header;
@@ -193,51 +355,21 @@ Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* o
                  std::to_string(layout.idatBytes) + " compressed bytes can hold");
     }
 
-    Inflater inflater(layout.idat);
-    if (!inflater.Ready()) {
-        Fail(operation, source, "zlib could not start");
-    }
-    if (std::string problem = inflater.Start(); !problem.empty()) {
-        Fail(operation, source, problem);
-    }
     Bitmap bitmap(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), format,
                   limits);
     const BitmapData data =
         bitmap.LockBits({0, 0, bitmap.Width(), bitmap.Height()}, ImageLockMode::WriteOnly, format);
-    auto* const pixels = static_cast<std::uint8_t*>(data.Scan0);
-
-    const std::size_t bpp = std::max<std::size_t>(1, h.BitsPerPixel() / 8);
-    const auto widest = static_cast<std::size_t>(RowBytes(h.width, h.BitsPerPixel()));
-    // Each buffer: the filter byte, the row, then padding for the vector loops.
-    std::vector<std::uint8_t> buffers(2 * (1 + widest + kFilterPadding));
-    std::uint8_t* row = buffers.data();
-    std::uint8_t* prior = row + 1 + widest + kFilterPadding;
-
-    const std::size_t out = rule.OutBytes();
-    for (const PngPass& pass : Passes(h)) {
-        const std::uint32_t width = PassSize(h.width, pass.x0, pass.dx);
-        if (width == 0) {
-            continue;
+    if (!DecodeWhole(layout, limits, rule, data, operation, source)) {
+        Inflater inflater(layout.idat);
+        if (!inflater.Ready()) {
+            Fail(operation, source, "zlib could not start");
         }
-        const auto length = static_cast<std::size_t>(RowBytes(width, h.BitsPerPixel()));
-        std::memset(prior, 0, 1 + length);
-        for (std::uint32_t y = pass.y0; y < h.height; y += pass.dy) {
-            if (std::string problem = inflater.Read(row, 1 + length); !problem.empty()) {
-                Fail(operation, source, problem + " (at row " + std::to_string(y) + ")");
-            }
-            if (!UnfilterRow(row[0], row + 1, prior + 1, length, bpp)) {
-                Fail(operation, source,
-                     "corrupt PNG data: unknown filter type " + std::to_string(row[0]) +
-                         " in row " + std::to_string(y));
-            }
-            rule.Expand(row + 1, width,
-                        pixels + static_cast<std::size_t>(y) * data.Stride + pass.x0 * out,
-                        pass.dx * out);
-            std::swap(row, prior);
+        if (std::string problem = inflater.Start(); !problem.empty()) {
+            Fail(operation, source, problem);
         }
-    }
-    if (std::string problem = inflater.Finish(); !problem.empty()) {
-        Fail(operation, source, problem);
+        const auto widest = static_cast<std::size_t>(RowBytes(h.width, h.BitsPerPixel()));
+        StreamRows rows(inflater, widest);
+        DecodeRows(h, rule, data, rows, operation, source);
     }
     bitmap.UnlockBits(data);
     return bitmap;

@@ -15,10 +15,11 @@ kivo_sources(KIVO_SOURCES
   PngFilters.cpp
   PngPixels.cpp
   ReplacingFile.cpp)
-# Reading and writing the files themselves, and the JPEG library (libjpeg-turbo
-# on Linux; none in the Windows build, which refuses JPEG files).
+# Reading and writing the files themselves, the whole-stream inflater
+# (libdeflate on Linux) and the JPEG library (libjpeg-turbo on Linux); the
+# Windows build has neither library: PNG inflates through zlib, JPEG is refused.
 if(WIN32)
-  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32Jpeg.cpp)
+  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32InflateWhole.cpp Win32Jpeg.cpp)
 else()
-  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixJpegTurbo.cpp)
+  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixInflateWhole.cpp PosixJpegTurbo.cpp)
 endif()

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "context/EntryPoints.hpp"
 #include "gl/CommandTable.hpp"
+#include "gl/ContextFeatures.hpp"
 #include "gl/ExtensionList.hpp"
 #include "gl/LinkedFunctions.hpp"
 #include "kivo/GL.hpp"
@@ -45,7 +45,7 @@ bool GL::HasExtension(std::string_view name) {
     if (text == nullptr || name.empty()) {
         return false;
     }
-    const auto getStringi = detail::gCommandTable[detail::command::glGetStringi];
+    const auto getStringi = detail::LoadedCommand(detail::command::glGetStringi);
     if (detail::ParseGlVersion(Text(text)) >= 30 && getStringi != nullptr) {
         std::int32_t count = 0;
         detail::gl11::glGetIntegerv(NUM_EXTENSIONS, &count);

@@ -38,8 +38,8 @@ void GL::DrawBuffers(std::int32_t n, const void* bufs) {
 void GL::DeleteFramebuffer(std::uint32_t framebuffer) {
     // A core profile has no EXT entry: its names (GenFramebuffer) go to the
     // core call, which deletes from the same names.
-    if (detail::gCommandTable[detail::command::glDeleteFramebuffersEXT] == nullptr &&
-        detail::gCommandTable[detail::command::glDeleteFramebuffers] != nullptr) {
+    if (detail::LoadedCommand(detail::command::glDeleteFramebuffersEXT) == nullptr &&
+        detail::LoadedCommand(detail::command::glDeleteFramebuffers) != nullptr) {
         KIVO_COMMAND(glDeleteFramebuffers)(1, &framebuffer);
         return;
     }

@@ -2,6 +2,7 @@
 kivo_sources(KIVO_SOURCES
   Ascii.cpp
   CommandTable.cpp
+  ContextFeatures.cpp
   ContextQueries.cpp
   ExtensionList.cpp
   IndexCheck.cpp

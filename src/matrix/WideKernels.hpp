@@ -1,4 +1,5 @@
-// The wide matrix products behind ProductChosen, each in a file built for its
+// The wide matrix products behind ProductChosen and the wide inversion behind
+// InvertChosen, each in a file built for its
 // instruction set; call them only where the processor has it.
 #pragma once
 
@@ -6,5 +7,6 @@ namespace kivo::detail {
 
 void ProductAvx512(const float* a, const float* b, float* out); // AVX-512F
 void ProductAvx(const float* a, const float* b, float* out);    // AVX
+bool InvertAvx512(const float* matrix, float* result);          // AVX-512F
 
 } // namespace kivo::detail

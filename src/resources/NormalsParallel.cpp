@@ -2,16 +2,18 @@
 // thread count.
 //
 // The result must be that of one pass in index order: a vertex holds the
-// normal of the last triangle that uses it. The index array is cut into one
-// stretch per thread, and three phases run with all threads:
-//   0. each part clears a bitmap of its own (one bit per vertex) and sets the
-//      bit of every vertex its stretch names, after checking the index (plain
+// normal of the last triangle that uses it. The index array is cut into
+// stretches, and three phases run over them:
+//   0. each stretch clears a bitmap of its own (one bit per vertex) and sets
+//      the bit of every vertex it names, after checking the index (plain
 //      stores, no atomics);
-//   1. over slices of the bitmap words, each part's bitmap keeps only the
-//      vertices no later part uses: from the last part down, the union of
-//      the later bitmaps is cleared from each;
-//   2. each part runs the ordinary loop over its stretch and stores a normal
-//      only at the vertices its bitmap still has.
+//   1. over slices of the bitmap words, each stretch's bitmap keeps only the
+//      vertices no later stretch uses: from the last stretch down, the union
+//      of the later bitmaps is cleared from each;
+//   2. each stretch runs the ordinary loop and stores a normal only at the
+//      vertices its bitmap still has.
+// There are two stretches per thread, and any free thread takes the next one,
+// so a thread that loses its processor to other work holds up little.
 // So the last stretch that uses a vertex stores it, in the order of the
 // one-thread loop. A mesh with a bad index is left to the one-thread loop,
 // which stores and throws as described.
@@ -36,20 +38,23 @@ bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, st
     if (parts < 2 || ind.size() % 3 != 0) {
         return false;
     }
+    // Two stretches per thread, claimed by whichever thread is free.
+    const std::size_t stretches = 2 * parts;
     const std::size_t vertices = std::min(pos.size(), nor.size()) / 3;
     const std::size_t words = (vertices + 63) / 64;
-    // One bitmap per part, each cleared by its part (no serial fill).
-    const std::unique_ptr<std::uint64_t[]> bits(new std::uint64_t[parts * words]);
+    const std::size_t slices = std::min(words, stretches);
+    // One bitmap per stretch, each cleared by the thread that marks it.
+    const std::unique_ptr<std::uint64_t[]> bits(new std::uint64_t[stretches * words]);
     std::atomic<bool> bad{false};
-    const auto job = [&](std::size_t phase, std::size_t part, std::size_t count) {
-        const auto stretch = [&](std::size_t p) {
-            const std::size_t begin = triangles * p / count, end = triangles * (p + 1) / count;
-            return ind.subspan(3 * begin, 3 * (end - begin));
-        };
-        std::uint64_t* mine = bits.get() + part * words;
+    const auto stretch = [&](std::size_t s) {
+        const std::size_t begin = triangles * s / stretches, end = triangles * (s + 1) / stretches;
+        return ind.subspan(3 * begin, 3 * (end - begin));
+    };
+    const auto job = [&](std::size_t phase, std::size_t chunk) {
         if (phase == 0) {
+            std::uint64_t* mine = bits.get() + chunk * words;
             std::fill(mine, mine + words, std::uint64_t{0});
-            for (const I k : stretch(part)) {
+            for (const I k : stretch(chunk)) {
                 if (k >= vertices) {
                     bad.store(true, std::memory_order_relaxed);
                     return;
@@ -59,21 +64,23 @@ bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, st
         } else if (bad.load(std::memory_order_relaxed)) {
             return;
         } else if (phase == 1) {
-            const std::size_t begin = words * part / count, end = words * (part + 1) / count;
+            const std::size_t begin = words * chunk / slices, end = words * (chunk + 1) / slices;
             for (std::size_t w = begin; w < end; ++w) {
                 std::uint64_t later = 0;
-                for (std::size_t p = count; p-- > 0;) {
-                    const std::uint64_t used = bits[p * words + w];
-                    bits[p * words + w] = used & ~later;
+                for (std::size_t s = stretches; s-- > 0;) {
+                    const std::uint64_t used = bits[s * words + w];
+                    bits[s * words + w] = used & ~later;
                     later |= used;
                 }
             }
         } else {
             float scratch[3];
-            CreateNormalPart(pos, stretch(part), nor, OwnedVertices{mine, scratch});
+            CreateNormalPart(pos, stretch(chunk), nor,
+                             OwnedVertices{bits.get() + chunk * words, scratch});
         }
     };
-    RunInParts(parts, 3, job);
+    const std::size_t chunks[] = {stretches, slices, stretches};
+    RunChunks(parts, chunks, job);
     return !bad.load(std::memory_order_relaxed);
 }
 

@@ -78,7 +78,7 @@ void DeleteBuild(std::uint32_t program, const std::vector<std::uint32_t>& shader
             GL::glDeleteShader(shader);
         }
     }
-    if (program != 0 && detail::gCommandTable[detail::command::glDeleteProgram] != nullptr) {
+    if (program != 0 && detail::LoadedCommand(detail::command::glDeleteProgram) != nullptr) {
         GL::DeleteProgram(program);
     }
 }

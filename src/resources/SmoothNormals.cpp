@@ -92,7 +92,8 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::atomic<std::size_t> firstBad{kNone};
     std::vector<float> nor(pos.size());
-    const auto job = [&](std::size_t phase, std::size_t part, std::size_t count) {
+    const std::size_t count = parts;
+    const auto job = [&](std::size_t phase, std::size_t part) {
         if (phase == 0) {
             const std::size_t begin = ind.size() * part / count,
                               end = ind.size() * (part + 1) / count;
@@ -109,7 +110,8 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
                             vertices * (part + 1) / count);
         }
     };
-    detail::RunInParts(parts, 2, job);
+    const std::size_t chunks[] = {parts, parts};
+    detail::RunChunks(parts, chunks, job);
     if (const std::size_t bad = firstBad.load(); bad != kNone) {
         detail::ThrowOutside(kOperation, "pos", 3 * static_cast<std::int64_t>(ind[bad]),
                              pos.size());

@@ -1,8 +1,6 @@
 #include "resources/ThreadTeam.hpp"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,99 +17,66 @@ std::size_t ThreadCount(Threads threads) {
 
 namespace {
 
-// All parts wait here between phases: a short spin (phases of one call follow
-// each other within microseconds), then a condition variable.
-class Barrier {
-public:
-    explicit Barrier(std::size_t parts) : parts_(parts) {}
-
-    void ArriveAndWait() {
-        const std::size_t generation = generation_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts_) {
-            arrived_.store(0, std::memory_order_relaxed);
-            {
-                const std::lock_guard lock(mutex_);
-                generation_.store(generation + 1, std::memory_order_release);
-            }
-            wake_.notify_all();
-            return;
-        }
-        const auto passed = [&] {
-            return generation_.load(std::memory_order_acquire) != generation;
-        };
-        for (int i = 0; i < kSpins; ++i) {
-            if (passed()) {
-                return;
-            }
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, passed);
-    }
-
-private:
-    static constexpr int kSpins = 1 << 12;
-    const std::size_t parts_;
-    std::atomic<std::size_t> arrived_{0}, generation_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
+// The counters of one phase: the next chunk to claim, and the chunks done.
+struct Phase {
+    std::atomic<std::size_t> next{0}, done{0};
 };
+
+// What the threads of one call share.
+struct Shared {
+    Shared(std::span<const std::size_t> counts, ChunkJob j, const void* c)
+        : chunks(counts.begin(), counts.end()), phases(counts.size()), job(j), context(c) {}
+    std::vector<std::size_t> chunks;
+    std::vector<Phase> phases;
+    ChunkJob job;
+    const void* context;
+};
+
+// Claims and runs chunks of every phase, then waits for the phase's other
+// chunks: a short spin (the chunks of one phase end within microseconds of
+// each other), then yielding the processor to whatever else wants it.
+void Work(Shared& shared) {
+    for (std::size_t p = 0; p < shared.chunks.size(); ++p) {
+        Phase& phase = shared.phases[p];
+        const std::size_t chunks = shared.chunks[p];
+        for (std::size_t c; (c = phase.next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+            shared.job(shared.context, p, c);
+            phase.done.fetch_add(1, std::memory_order_release);
+        }
+        for (int spin = 0; phase.done.load(std::memory_order_acquire) < chunks; ++spin) {
+            if (spin < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+}
 
 } // namespace
 
-std::size_t RunInParts(std::size_t parts, std::size_t phases, PartJob job, const void* context) {
-    if (parts <= 1) {
-        for (std::size_t phase = 0; phase < phases; ++phase) {
-            job(context, phase, 0, 1);
-        }
-        return 1;
-    }
-    // The workers wait for the count of threads that started before phase 0.
-    std::atomic<std::size_t> count{0};
+void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, ChunkJob job,
+               const void* context) {
+    Shared shared(chunks, job, context);
     std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    Barrier* barrier = nullptr;
-    std::mutex start;
-    std::condition_variable started;
-    const auto work = [&](std::size_t part) {
-        {
-            std::unique_lock lock(start);
-            started.wait(lock, [&] { return count.load(std::memory_order_acquire) != 0; });
-        }
-        const std::size_t n = count.load(std::memory_order_acquire);
-        if (part >= n) {
-            return;
-        }
-        for (std::size_t phase = 0; phase < phases; ++phase) {
-            job(context, phase, part, n);
-            barrier->ArriveAndWait();
-        }
-    };
-    for (std::size_t part = 1; part < parts; ++part) {
+    if (threads > 1) {
+        workers.reserve(threads - 1);
+    }
+    for (std::size_t t = 1; t < threads; ++t) {
         try {
-            workers.emplace_back(work, part);
+            workers.emplace_back([&shared] { Work(shared); });
         } catch (const std::system_error&) {
-            break; // run with the threads that did start
+            break; // the threads that did start (and this one) do the work
         }
     }
-    const std::size_t n = workers.size() + 1;
-    Barrier sync(n);
-    barrier = &sync;
-    {
-        const std::lock_guard lock(start);
-        count.store(n, std::memory_order_release);
-    }
-    started.notify_all();
-    for (std::size_t phase = 0; phase < phases; ++phase) {
-        job(context, phase, 0, n);
-        sync.ArriveAndWait();
-    }
+    // A thread that starts only after every chunk is done finds none to take
+    // and ends at once; the join waits for that.
+    Work(shared);
     for (std::thread& worker : workers) {
         worker.join();
     }
-    return n;
 }
 
 } // namespace kivo::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "kivo/Threads.hpp"
 
@@ -12,22 +13,23 @@ namespace kivo::detail {
 // least 1.
 std::size_t ThreadCount(Threads threads);
 
-// Runs job(phase, part) for part = 0 .. parts - 1 at once, part 0 on the
-// calling thread, for phase 0, then (once every part has returned) phase 1,
-// and so on up to `phases`. Returns the number of parts that ran: `parts`,
-// or fewer when the system would not start as many threads (at least 1, the
-// calling thread alone). The job must not throw and must divide its work by
-// the count it is handed: job(phase, part, count).
-using PartJob = void (*)(const void* context, std::size_t phase, std::size_t part,
-                         std::size_t count);
-std::size_t RunInParts(std::size_t parts, std::size_t phases, PartJob job, const void* context);
+// Runs job(context, phase, chunk) for chunk = 0 .. chunks[phase] - 1 of each
+// phase in turn, on the calling thread and up to threads - 1 threads started
+// for the call (fewer when the system will not start them). Any free thread
+// claims the next chunk, so a thread that loses its core to other work holds
+// up only the chunk it has; phase p + 1 begins once every chunk of phase p
+// is done (what the chunks of p wrote is then visible to all). Returns when
+// the threads are joined. The job must not throw.
+using ChunkJob = void (*)(const void* context, std::size_t phase, std::size_t chunk);
+void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, ChunkJob job,
+               const void* context);
 
 template <class Job>
-std::size_t RunInParts(std::size_t parts, std::size_t phases, const Job& job) {
-    return RunInParts(
-        parts, phases,
-        [](const void* context, std::size_t phase, std::size_t part, std::size_t count) {
-            (*static_cast<const Job*>(context))(phase, part, count);
+void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, const Job& job) {
+    RunChunks(
+        threads, chunks,
+        [](const void* context, std::size_t phase, std::size_t chunk) {
+            (*static_cast<const Job*>(context))(phase, chunk);
         },
         &job);
 }

@@ -117,20 +117,24 @@ TEST_F(Binding, ShutdownForgetsBothHandlesAndNullsTheTable) {
     GL::Shutdown();
     EXPECT_EQ(GL::glUseProgram, nullptr);
     EXPECT_TRUE(GL::SwapBuffers());
-    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+    // No context is left to make current: that is a failure, with nothing current.
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 0);
+    EXPECT_NE(GL::LastError().find("no context to make current"), std::string::npos);
 
     // No device context is given back: the window system freed them all.
     EXPECT_EQ(system.calls,
               (Calls{"Shutdown", "SwapBuffers(0)", "GetDC -> 3", "MakeCurrent(3, 0)"}));
 }
 
-TEST_F(Binding, ForgettingAWindowReleasesTheContextIfItDrawsThere) {
+TEST_F(Binding, ForgettingAWindowReleasesAndDeletesItsContext) {
     GL::Init(kWindow);
     system.calls.clear();
 
     EXPECT_TRUE(GL::ForgetWindow(kWindow));
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 0);
 
-    EXPECT_EQ(system.calls, (Calls{"ForgetWindow(release)"}));
+    EXPECT_EQ(system.calls, (Calls{"ForgetWindow(release)", "DeleteContext(101)", "GetDC -> 3",
+                                   "MakeCurrent(3, 0)", "ReleaseDC(2)"}));
 }
 
 TEST_F(Binding, EachMakeCurrentGetsItsOwnDeviceContextAndGivesBackTheOldOne) {
@@ -188,11 +192,13 @@ TEST_F(Binding, ReleasingKeepsBothHandlesForTheNextMakeCurrent) {
     system.calls.clear();
 
     EXPECT_TRUE(GL::MakeCurrent());
+    // Presenting after a release: the context is current for the swap only.
     EXPECT_TRUE(GL::SwapBuffers());
     EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
 
-    EXPECT_EQ(system.calls, (Calls{"MakeCurrent(2, 0)", "SwapBuffers(2)", "GetDC -> 3",
-                                   "MakeCurrent(3, 101)", "ReleaseDC(2)"}));
+    EXPECT_EQ(system.calls,
+              (Calls{"MakeCurrent(2, 0)", "MakeCurrent(2, 101)", "SwapBuffers(2)",
+                     "MakeCurrent(2, 0)", "GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)"}));
 }
 
 TEST_F(Binding, InitGoesOnWhenNoFormatFitsOrNoContextIsMade) {
@@ -200,8 +206,8 @@ TEST_F(Binding, InitGoesOnWhenNoFormatFitsOrNoContextIsMade) {
     system.createContextFails = true;
 
     const auto result = GL::Init(kWindow);
-    EXPECT_EQ(result[1], 0);
-    EXPECT_EQ(GL::MakeCurrent(kWindow), 3);
+    EXPECT_EQ(result, (std::array<std::intptr_t, 2>{0, 0}));
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 0);
 
     EXPECT_EQ(system.CallsWithoutLookups(),
               (Calls{"GetDC -> 1", "ChoosePixelFormat(1) -> 0", "SetPixelFormat(1, 0)",

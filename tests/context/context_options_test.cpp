@@ -3,6 +3,9 @@
 // when the driver cannot give them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "gl/CommandTable.hpp"
@@ -16,7 +19,7 @@ using kivo::Profile;
 namespace {
 
 bool Loaded(std::size_t command) {
-    return kivo::detail::gCommandTable[command] != nullptr;
+    return kivo::detail::LoadedCommand(command) != nullptr;
 }
 
 std::int32_t Integer(std::uint32_t pname) {
@@ -134,6 +137,42 @@ TEST(ContextOptions, AnSrgbFramebufferEncodesSrgbOrSaysWhy) {
     GL::GetFramebufferAttachmentParameteriv(GL::FRAMEBUFFER, GL::BACK_LEFT,
                                             GL::FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     EXPECT_EQ(static_cast<std::uint32_t>(encoding), GL::SRGB);
+}
+
+TEST(ContextOptions, VersionsThatAreNoOpenGLVersionAreRefusedBeforeAnyContextIsMade) {
+    kivo::OffscreenWindow window(8, 8);
+    struct Case {
+        std::int32_t major, minor, samples;
+        const char* why;
+    };
+    for (const Case c : {Case{-1, 0, 0, "the version -1.0 is negative"},
+                         Case{3, -2, 0, "is negative"},
+                         Case{1, 99, 0, "the version 1.99 is no OpenGL version"},
+                         Case{std::numeric_limits<std::int32_t>::max(), 0, 0, "is no OpenGL version"},
+                         Case{10, 0, 0, "is no OpenGL version"},
+                         Case{0, 3, 0, "a minor version (3) without a major one"},
+                         Case{0, 0, -1, "a negative number of samples"}}) {
+        ContextOptions options;
+        options.major = c.major;
+        options.minor = c.minor;
+        options.samples = c.samples;
+        EXPECT_EQ(GL::Init(window.Handle(), options), (std::array<std::intptr_t, 2>{0, 0}))
+            << c.why;
+        EXPECT_NE(GL::LastError().find(c.why), std::string::npos) << GL::LastError();
+    }
+    EXPECT_FALSE(Loaded(kivo::detail::command::glUseProgram)) << "nothing was made current";
+}
+
+TEST(ContextOptions, OptionsTheWindowsFormatCannotMeetAreRefusedOnAnInitAgain) {
+    kivo::OffscreenWindow window(32, 32);
+    ASSERT_NE(GL::Init(window.Handle())[0], 0) << GL::LastError();
+    ContextOptions options;
+    options.samples = 4;
+    EXPECT_EQ(GL::Init(window.Handle(), options), (std::array<std::intptr_t, 2>{0, 0}));
+    EXPECT_FALSE(GL::LastError().empty());
+    // The window keeps its context and format.
+    EXPECT_NE(GL::MakeCurrent(window.Handle()), 0) << GL::LastError();
+    EXPECT_EQ(Integer(GL::SAMPLE_BUFFERS), 0);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ std::string MissingMessage(Call call) {
 }
 
 bool Loaded(std::size_t command) {
-    return kivo::detail::gCommandTable[command] != nullptr;
+    return kivo::detail::LoadedCommand(command) != nullptr;
 }
 
 TEST(AllCommands, BeforeGetProcAddressACallSaysWhatWouldProvideItAndThatNothingIsLoaded) {
@@ -73,7 +73,7 @@ TEST_F(RealContext, OffersWhatItsVersionAndExtensionsGiveAndNothingElse) {
                         "current context is OpenGL "),
               std::string::npos);
     // The 36 fields and the table hold the same addresses.
-    EXPECT_EQ(reinterpret_cast<void*>(gCommandTable[command::glUseProgram]),
+    EXPECT_EQ(reinterpret_cast<void*>(LoadedCommand(command::glUseProgram)),
               reinterpret_cast<void*>(GL::glUseProgram));
     std::size_t loaded = 0;
     for (std::size_t i = 0; i < CommandCount(); ++i) {

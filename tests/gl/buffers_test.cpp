@@ -7,6 +7,7 @@
 
 #include "GLTest.hpp"
 #include "RecordingTable.hpp"
+#include "kivo/KIVO.hpp"
 
 using kivo::GL;
 
@@ -221,6 +222,23 @@ TEST(BufferArguments, AddressSizedValuesFitTheWidthOrAreRefused) {
                 [&] { kivo::detail::AddressSized<std::int32_t>("GL::BufferData", "size", value); },
                 "GL::BufferData", value);
         }
+    }
+}
+
+// KIVO::CreateBuffer's 64-bit size reaches glBufferData whole (the described
+// int32 form cannot say it), after a name and a bind.
+TEST(BufferArguments, CreateBufferPassesA64BitSizeWhole) {
+    kivo::testing::RecordingTable table;
+    const std::int64_t big = (std::int64_t{3} << 30) + 16; // 3 GiB + 16
+    kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, big, GL::STATIC_DRAW);
+    kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, static_cast<std::uint64_t>(big), GL::STATIC_DRAW);
+    ASSERT_EQ(table.Calls().size(), 6u);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{3}}) {
+        EXPECT_EQ(table.Calls()[at].function, "glGenBuffers");
+        EXPECT_EQ(table.Calls()[at + 1].function, "glBindBuffer");
+        EXPECT_EQ(table.Calls()[at + 2].function, "glBufferData");
+        EXPECT_EQ(table.Calls()[at + 2].args,
+                  (std::vector<std::uint64_t>{GL::ARRAY_BUFFER, 0xC0000010, 0, GL::STATIC_DRAW}));
     }
 }
 

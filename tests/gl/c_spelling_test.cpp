@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GLTest.hpp"
+#include "gl/CommandTable.hpp"
 #include "kivo/GLTypes.hpp"
 
 using kivo::GL;
@@ -140,8 +141,7 @@ TEST_F(CSpelling, APointerForANameTheLibraryDoesNotListGoesToOpenGLUnchecked) {
     EXPECT_EQ(value, -1);
     // The array form wants the most any state value has for such a name.
     kivo::GLint one[1] = {-1};
-    EXPECT_THROW(GL::GetIntegerv(GL::GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, one),
-                 std::length_error);
+    EXPECT_THROW(GL::GetIntegerv(GL::GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, one), std::length_error);
 }
 
 // ---- Offsets into a bound buffer -----------------------------------------------
@@ -316,8 +316,12 @@ TEST_F(CSpelling, GetStringiNamesEachExtensionAndNothingPastTheList) {
     GL::GetIntegerv(GL::NUM_EXTENSIONS, &count);
     ASSERT_GT(count, 0);
     const auto last = static_cast<kivo::GLuint>(count - 1);
-    EXPECT_STREQ(GL::GetStringi(GL::EXTENSIONS, last).c_str(),
-                 reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, last)));
+    // The driver's own answer, through the table GL::GetProcAddress filled.
+    const auto getStringi = reinterpret_cast<kivo::registry::glGetStringi>(
+        kivo::detail::LoadedCommand(kivo::detail::command::glGetStringi));
+    ASSERT_NE(getStringi, nullptr);
+    EXPECT_EQ(GL::GetStringi(GL::EXTENSIONS, last).c_str(),
+              reinterpret_cast<const char*>(getStringi(GL::EXTENSIONS, last)));
     EXPECT_TRUE(GL::HasExtension(GL::GetStringi(GL::EXTENSIONS, 0)));
     const kivo::GLString past = GL::GetStringi(GL::EXTENSIONS, last + 1);
     EXPECT_EQ(GL::GetError(), GL::INVALID_VALUE);

@@ -4,8 +4,8 @@
 // those lines changes, except where C++ or a platform header leaves no choice:
 //   GL_FALSE, GL_TRUE          GL::FALSE_, GL::TRUE_   (macros of windows.h)
 //   glMemoryBarrier            GL::MemoryBarrier_      (a macro of windows.h)
-//   APIENTRY on a callback     left out (no macros of kivo's; the callback
-//                              type is kivo::DebugProc)
+//   APIENTRY on a callback     KIVO_APIENTRY (kivo's own calling-convention
+//                              macro, __stdcall on 32-bit Windows)
 //   printf("%s", glGetString)  std::cout << GL::GetString (printf of a
 //                              kivo::GLString prints, but -Wformat flags it)
 // What the tutorials do around OpenGL (a window library, an image loader, a

@@ -98,6 +98,22 @@ TEST(MatrixKernels, SseInversionMatchesPortableBits) {
     EXPECT_TRUE(SameBits(fast, portable));
 }
 
+// The inversion this build uses (the 16-lane one inline with AVX-512F, or the
+// one chosen at run time, which is the 16-lane one on a processor with it)
+// against the portable one, on ordinary, special and edge-of-range entries.
+TEST(MatrixKernels, InversionInUseMatchesPortableBits) {
+    std::mt19937 random(5);
+    for (int n = 0; n < 40000; ++n) {
+        Matrix m = RandomMatrix(random, n % 4 != 0);
+        if (n % 3 == 0)
+            m[random() % 16] = (n % 2 ? 1e-33f : 3e12f);
+        Matrix used, portable;
+        const bool ok = kivo::detail::Invert(m.data(), used.data());
+        ASSERT_EQ(ok, kivo::detail::InvertPortable(m.data(), portable.data())) << "case " << n;
+        ASSERT_TRUE(SameBits(used, portable)) << "case " << n;
+    }
+}
+
 // Entries at the edges of the single-precision inversion's range: both forms
 // keep its result for the same matrices (and so give the same bits).
 TEST(MatrixKernels, SseAndPortableInversionTrustTheSameMatrices) {

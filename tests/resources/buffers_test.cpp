@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "kivo/GL.hpp"
@@ -89,6 +91,27 @@ TEST_F(Buffers, EmptyStorageFromSizeZeroOrAnEmptyArray) {
     EXPECT_EQ(Bound(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(empty));
     EXPECT_EQ(Parameter(GL_ARRAY_BUFFER, GL_BUFFER_SIZE), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Sizes of other integer types than the described int32, and the refusals
+// before any call (a size past 2^31 reaching OpenGL whole: tests/gl/buffers_test.cpp).
+TEST_F(Buffers, CreateBufferTakesA64BitSize) {
+    const float vertices[6] = {};
+    KIVO::CreateBuffer(GL_ARRAY_BUFFER, sizeof(vertices), GL_STATIC_DRAW); // a std::size_t
+    EXPECT_EQ(Parameter(GL_ARRAY_BUFFER, GL_BUFFER_SIZE), 24);
+    KIVO::CreateBuffer(GL_ARRAY_BUFFER, std::uint16_t{6}, GL_STATIC_DRAW);
+    EXPECT_EQ(Parameter(GL_ARRAY_BUFFER, GL_BUFFER_SIZE), 6);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const GLint before = Bound(GL_ARRAY_BUFFER_BINDING);
+    EXPECT_THROW(KIVO::CreateBuffer(GL_ARRAY_BUFFER, std::int64_t{-1}, GL_STATIC_DRAW),
+                 std::invalid_argument);
+    EXPECT_THROW(KIVO::CreateBuffer(GL_ARRAY_BUFFER, ~std::uint64_t{0}, GL_STATIC_DRAW),
+                 std::length_error);
+    EXPECT_EQ(Bound(GL_ARRAY_BUFFER_BINDING), before); // nothing was made or bound
+    // The described form keeps its 32-bit size, handed on as OpenGL refuses it.
+    KIVO::CreateBuffer(GL_ARRAY_BUFFER, std::int32_t{-1}, GL_STATIC_DRAW);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
 } // namespace

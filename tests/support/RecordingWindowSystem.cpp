@@ -72,22 +72,27 @@ bool RecordingWindowSystem::RetainDC(std::intptr_t hdc) {
 
 std::int32_t
 RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
-                                         const detail::PixelFormatDescriptor& request) {
+                                         const detail::PixelFormatDescriptor& request,
+                                         const ContextOptions&) {
     chosenWith = request;
     calls.push_back("ChoosePixelFormat(" + Text(hdc) + ") -> " + Text(format));
     return format;
 }
 
 bool RecordingWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t chosen,
-                                           const detail::PixelFormatDescriptor& request) {
+                                           const detail::PixelFormatDescriptor& request,
+                                           const ContextOptions&) {
     setWith = request;
     calls.push_back("SetPixelFormat(" + Text(hdc) + ", " + Text(chosen) + ")");
     return true;
 }
 
-std::intptr_t RecordingWindowSystem::CreateContext(std::intptr_t hdc) {
+std::intptr_t RecordingWindowSystem::CreateContext(std::intptr_t hdc,
+                                                   const ContextOptions& options) {
     const std::intptr_t context = createContextFails ? 0 : nextContext_++;
-    calls.push_back("CreateContext(" + Text(hdc) + ") -> " + Text(context));
+    calls.push_back("CreateContext(" + Text(hdc) +
+                    (options.shareWith != 0 ? ", share " + Text(options.shareWith) : "") +
+                    ") -> " + Text(context));
     return context;
 }
 
@@ -115,6 +120,16 @@ detail::ProcAddress RecordingWindowSystem::GetProcAddress(const char* name) {
 
 bool RecordingWindowSystem::DeleteContext(std::intptr_t hglrc) {
     calls.push_back("DeleteContext(" + Text(hglrc) + ")");
+    return true;
+}
+
+bool RecordingWindowSystem::SurfaceSize(std::intptr_t, std::int32_t&, std::int32_t&) {
+    return false; // no size to check
+}
+
+bool RecordingWindowSystem::ResizeWindow(const NativeWindow&, std::int32_t width,
+                                         std::int32_t height) {
+    calls.push_back("ResizeWindow(" + Text(width) + ", " + Text(height) + ")");
     return true;
 }
 

@@ -40,6 +40,7 @@ public:
 
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
+    bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // The pfd passed to the last ChoosePixelFormat and SetPixelFormat.
     detail::PixelFormatDescriptor chosenWith{};

@@ -1,7 +1,8 @@
 // The checks the library makes before it calls OpenGL or writes a result: of
 // GL's entry points, counts and arrays, and of KIVO's matrix arrays. The tests
-// are inline and cheap; the throws are out of line and cold (src/gl/Refusals.cpp),
-// so a wrapper stays a compare and a call. `operation` is always the
+// are inline and cheap; the throws are out of line and cold (src/common/Refusals.cpp,
+// src/matrix/MatrixRefusals.cpp and, for entry points, src/gl/Refusals.cpp), so a
+// wrapper stays a compare and a call. `operation` is always the
 // operation's name without parentheses ("GL::Uniform4fv", "KIVO::Multiply");
 // each message starts "<operation>(): ".
 #pragma once
@@ -83,10 +84,10 @@ template <class Address = std::intptr_t>
     return static_cast<Address>(value);
 }
 
-// True while the entry points were last filled (GL::GetProcAddress) for a
-// core-profile context, which has none of the commands that OpenGL 3.1 removed.
-// Part of the entry-point table's state; written only when it changes.
-extern bool gCoreProfileTable;
+// True while the context whose table this thread's calls go through is a
+// core-profile one, which has none of the commands that OpenGL 3.1 removed.
+// Each thread's own, like the table (set with it, and by GL::GetProcAddress).
+extern constinit thread_local bool gCoreProfileTable;
 
 // Throws kivo::MissingEntryPoint for GL::`operation`, which needs `function`.
 [[noreturn, gnu::cold]] void ThrowRemovedCommand(const char* operation, const char* function);

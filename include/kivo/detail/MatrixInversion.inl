@@ -167,15 +167,19 @@ inline bool InvertPortable(const float* m, float* result) {
     using Bits4 [[gnu::vector_size(16)]] = unsigned;
     const Lanes4 mask = AsLanes(Ints4{} + 0x7fffffff);
     const Lanes4 a0 = And(r0, mask), a1 = And(r1, mask), a2 = And(r2, mask), a3 = And(r3, mask);
+    // TinyNonzero as a signed compare: bits + (2^31 - 1) moves 0 to the top and
+    // the nonzero magnitudes below 2^-31 to the bottom of the signed range.
+    constexpr int kTinyBelow = static_cast<int>(kSmallestEntryBits + 0x7fffffffu);
     const auto tiny = [](Lanes4 a) {
-        return __builtin_bit_cast(Bits4, a) - 1u < kSmallestEntryBits - 1u;
+        const Ints4 shifted = __builtin_bit_cast(Ints4, __builtin_bit_cast(Bits4, a) + 0x7fffffffu);
+        return shifted < kTinyBelow;
     };
     const Lanes4 column = Add(Add(Add(a0, a1), a2), a3);
-    const auto wide = __builtin_bit_cast(Bits4, column) > kLargestColumnBits;
-    const auto refused = (tiny(a0) | tiny(a1)) | (tiny(a2) | tiny(a3)) | wide;
+    const Ints4 wide = AsInts(column) > static_cast<int>(kLargestColumnBits);
+    const Ints4 refused = (tiny(a0) | tiny(a1)) | (tiny(a2) | tiny(a3)) | wide;
     const Lanes4 pairs = Mul(column, Shuffle<1, 0, 3, 2>(column, column));
     const float bound = Mul(pairs[0], pairs[2]);
-    return __builtin_ia32_movmskps(__builtin_bit_cast(Lanes4, refused)) == 0 &&
+    return __builtin_ia32_movmskps(AsLanes(refused)) == 0 &&
            __builtin_fabsf(det) > Mul(bound, kDeterminantMargin);
 }
 
@@ -219,9 +223,93 @@ inline bool InvertSse(const float* m, float* out) {
 }
 #endif
 
-// The inversion the library uses.
+// The same inversion with all four rows of the adjugate in one 16-lane
+// vector (lanes 4r .. 4r + 3: row r), for AVX-512F: each lane computes the
+// very products, sums and differences of its lane in InvertSse, so the bits
+// are the same. The minors are formed where they are used (some twice), and
+// x3 D_02 subtracted is -x3 D_02 added (the same result: a - b is a + -b).
+#if defined(__AVX512F__)
+using Lanes16 [[gnu::vector_size(64)]] = float;
+using Ints16 [[gnu::vector_size(64)]] = int;
+
+template <int... I>
+[[gnu::always_inline]] inline Lanes16 Pick16(Lanes16 m) {
+    return __builtin_shufflevector(m, m, I...);
+}
+
+// Lanes (block k: the four lanes of pair k) of D_ij = Y_i Z_j - Y_j Z_i for
+// the pairs (I0, J0) .. (I3, J3), with Y_i = (r2[i], r2[i], r0[i], r0[i]) and
+// Z_i = (r3[i], r3[i], r1[i], r1[i]).
+template <int I0, int J0, int I1, int J1, int I2, int J2, int I3, int J3>
+[[gnu::always_inline]] inline Lanes16 Minors16(Lanes16 m) {
+    const auto y = [m]<int A, int B, int C, int D>() {
+        return Pick16<8 + A, 8 + A, A, A, 8 + B, 8 + B, B, B, 8 + C, 8 + C, C, C, 8 + D, 8 + D, D,
+                      D>(m);
+    };
+    const auto z = [m]<int A, int B, int C, int D>() {
+        return Pick16<12 + A, 12 + A, 4 + A, 4 + A, 12 + B, 12 + B, 4 + B, 4 + B, 12 + C, 12 + C,
+                      4 + C, 4 + C, 12 + D, 12 + D, 4 + D, 4 + D>(m);
+    };
+    return Sub(
+        Mul(y.template operator()<I0, I1, I2, I3>(), z.template operator()<J0, J1, J2, J3>()),
+        Mul(y.template operator()<J0, J1, J2, J3>(), z.template operator()<I0, I1, I2, I3>()));
+}
+
+// Blocks x_A, x_B, x_C, x_D, x_j = (r1[j], -r0[j], r3[j], -r2[j]), each block
+// also negated where `negate` has a sign bit.
+template <int A, int B, int C, int D>
+[[gnu::always_inline]] inline Lanes16 Columns16(Lanes16 m, Ints16 negate) {
+    const Lanes16 x = Pick16<4 + A, A, 12 + A, 8 + A, 4 + B, B, 12 + B, 8 + B, 4 + C, C, 12 + C,
+                             8 + C, 4 + D, D, 12 + D, 8 + D>(m);
+    return __builtin_bit_cast(Lanes16, __builtin_bit_cast(Ints16, x) ^ negate);
+}
+
+[[gnu::always_inline]] inline bool InvertWide16(const float* m, float* out) {
+    Lanes16 all;
+    std::memcpy(&all, m, sizeof all);
+    constexpr int s = static_cast<int>(0x80000000u);
+    constexpr Ints16 kX = {0, s, 0, s, 0, s, 0, s, 0, s, 0, s, 0, s, 0, s};
+    constexpr Ints16 kNegatedOddRows = {0, s, 0, s, s, 0, s, 0, 0, s, 0, s, s, 0, s, 0};
+    // Rows: (x1 D23 - x2 D13) + x3 D12, (x2 D03 - x0 D23) - x3 D02,
+    // (x0 D13 - x1 D03) + x3 D01, (x1 D02 - x0 D12) - x2 D01.
+    const Lanes16 a = Columns16<1, 2, 0, 1>(all, kX), da = Minors16<2, 3, 0, 3, 1, 3, 0, 2>(all);
+    const Lanes16 b = Columns16<2, 0, 1, 0>(all, kX), db = Minors16<1, 3, 2, 3, 0, 3, 1, 2>(all);
+    const Lanes16 c = Columns16<3, 3, 3, 2>(all, kNegatedOddRows),
+                  dc = Minors16<1, 2, 0, 2, 0, 1, 0, 1>(all);
+    const Lanes16 adj = Add(Sub(Mul(a, da), Mul(b, db)), Mul(c, dc));
+    // The determinant exactly as InvertSse forms it, from column 0 and row 0.
+    const Lanes4 r0 = Load4(m), r1 = Load4(m + 4), r2 = Load4(m + 8), r3 = Load4(m + 12);
+    const Lanes4 column0 = __builtin_shufflevector(adj, adj, 0, 4, 8, 12);
+    const Lanes4 p = Mul(r0, column0);
+    const Lanes4 q = Add(p, MoveHighLow(p, p));
+    const Lanes4 det = Rounded(AddLow(q, Shuffle<1, 1, 1, 1>(q, q)));
+    const Lanes4 scale = DivideLow(Scalar4(1), det);
+    if (!NormalReciprocal(scale[0]) || !SinglePrecisionHoldsSse(r0, r1, r2, r3, det[0]))
+        [[unlikely]] {
+        return InvertInDouble(m, out);
+    }
+    const Lanes16 product = adj * scale[0];
+    std::memcpy(out, &product, sizeof product);
+    return true;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__AVX512F__)
+// The inversion chosen on the first call (src/matrix/WideInverse.cpp): the
+// 16-lane form where the processor has AVX-512F, else InvertSse. Out of
+// line, for callers built without AVX-512F.
+#define KIVO_RUN_TIME_INVERSE 1
+bool InvertChosen(const float* matrix, float* result);
+#endif
+
+// The inversion the library uses: the widest form the compiler targets, or,
+// built for plain x86-64, the one chosen at run time.
 [[gnu::always_inline]] inline bool Invert(const float* matrix, float* result) {
-#if defined(__SSE2__)
+#if defined(__AVX512F__)
+    return InvertWide16(matrix, result);
+#elif defined(KIVO_RUN_TIME_INVERSE)
+    return InvertChosen(matrix, result);
+#elif defined(__SSE2__)
     return InvertSse(matrix, result);
 #else
     return InvertPortable(matrix, result);

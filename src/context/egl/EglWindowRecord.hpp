@@ -15,6 +15,8 @@ struct EglWindowRecord : WindowRecord {
     EGLint configId = 0;                 // 0 until a pixel format is set
     EGLSurface surface = EGL_NO_SURFACE; // made with the pixel format
     bool srgb = false;                   // the surface has the sRGB colour space
+    std::int32_t surfaceWidth = 0;       // offscreen windows: the size the pbuffer was made at
+    std::int32_t surfaceHeight = 0;
 };
 
 // The EGL record of an offscreen window, or null for an X11 window. Every

@@ -9,14 +9,15 @@
 #include <string_view>
 
 #include "context/ContextDescriptions.hpp"
+#include "context/ContextRecords.hpp"
 #include "context/CurrentFeatures.hpp"
-#include "context/EntryPoints.hpp"
 #include "context/LastError.hpp"
 #include "context/egl/EglConfig.hpp"
 #include "context/egl/EglErrors.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
 #include "context/x11/X11Window.hpp"
 #include "gl/CommandTable.hpp"
+#include "gl/ContextFeatures.hpp"
 
 namespace kivo::detail {
 
@@ -82,6 +83,12 @@ std::int32_t KIVO_APIENTRY SwapIntervalOfCurrentDisplay(std::int32_t interval) {
         return 0;
     }
     return eglSwapInterval(display, interval) == EGL_TRUE ? 1 : 0;
+}
+
+// Default options, whatever context they share with: the plain request.
+bool Plain(ContextOptions options) {
+    options.shareWith = 0;
+    return options == ContextOptions{};
 }
 
 const ContextFeatures& CurrentFeatures() {
@@ -171,6 +178,9 @@ EglWindowRecord* EglWindowSystem::RecordFor(const NativeWindow& window) {
         ReportFailure("the window handle names no window");
         return nullptr;
     }
+    if (ReportIfLost(window.display())) {
+        return nullptr;
+    }
     auto on = std::find_if(x11Displays_.begin(), x11Displays_.end(),
                            [&](const X11Display& d) { return d.connection == window.display(); });
     if (on == x11Displays_.end()) {
@@ -226,12 +236,34 @@ EglWindowRecord* EglWindowSystem::LiveRecord(std::intptr_t hdc) {
                                : "device context " + Hex(static_cast<unsigned long>(hdc)) +
                                      " is not live (released, or its window was forgotten, "
                                      "destroyed or its display closed)");
+        return nullptr;
+    }
+    if (IsX11(*record) && ReportIfLost(record->window.display())) {
+        return nullptr;
     }
     return record;
 }
 
+bool EglWindowSystem::ReportIfLost(_XDisplay* display) {
+    if (!X11ConnectionLost(display)) {
+        return false;
+    }
+    // No request goes to a connection that failed: Xlib would only fail it again.
+    ReportFailure(std::string("the connection to the X server was lost (an I/O error on "
+                              "display \"") +
+                  X11DisplayName(display) +
+                  "\"); kivo makes no more calls on it: close it with XCloseDisplay, which "
+                  "frees what kivo holds for it");
+    return true;
+}
+
 bool EglWindowSystem::ReportX11Failure(EglWindowRecord& record, const std::string& problem,
                                        bool gone) {
+    // A request that failed because the connection broke says nothing of the
+    // window: the records stay until the display is closed.
+    if (IsX11(record) && ReportIfLost(record.window.display())) {
+        return false;
+    }
     ReportFailure(problem);
     if (gone) {
         DropX11Record(record);
@@ -252,12 +284,57 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
         return problem.empty();
     }
     X11ErrorTrap trap(record.window.display());
-    if (X11WindowExists(record.window.display(), record.window.window())) {
+    if (X11WindowSize(record.window.display(), record.window.window(), record.width,
+                      record.height)) {
         return true;
     }
     trap.Sync();
     return ReportX11Failure(record,
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
+}
+
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
+    _XDisplay* x = nullptr;
+    unsigned long id = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        const EglWindowRecord* record = deviceContexts_.Find(hdc);
+        if (record == nullptr || !IsX11(*record)) {
+            return true; // the steps under the lock report what there is to report
+        }
+        if (ReportIfLost(record->window.display())) {
+            return false;
+        }
+        x = record->window.display();
+        id = record->window.window();
+    }
+    int width = 0;
+    int height = 0;
+    bool there = false;
+    std::string problem;
+    {
+        X11ErrorTrap trap(x);
+        there = X11WindowSize(x, id, width, height);
+        if (!there) {
+            trap.Sync();
+            problem = trap.Describe();
+        }
+    }
+    if (ReportIfLost(x)) {
+        return false;
+    }
+    const std::lock_guard lock(mutex_);
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        return true; // forgotten meanwhile: the steps under the lock report it
+    }
+    if (there) {
+        record->width = width;
+        record->height = height;
+        return true;
+    }
+    return ReportX11Failure(*record, WindowName(*record) + " does not exist (" + problem + ")",
+                            true);
 }
 
 EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
@@ -267,14 +344,49 @@ EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
         return nullptr;
     }
     TrapFor(trap, *record);
-    if (!StillThere(*record)) {
+    // X11 windows were checked by CheckX11Window, outside the lock.
+    if (!IsX11(*record) && !StillThere(*record)) {
         return nullptr;
     }
     if (record->surface == EGL_NO_SURFACE) {
         ReportFailure(WindowName(*record) + " has no surface (no pixel format was set)");
         return nullptr;
     }
+    if (record->window.isOffscreen() &&
+        (record->surfaceWidth != record->width || record->surfaceHeight != record->height) &&
+        !RemakePbuffer(*record)) {
+        return nullptr;
+    }
     return record;
+}
+
+EGLSurface EglWindowSystem::MakePbuffer(const EglWindowRecord& record, EGLConfig config, bool srgb) {
+    // The colour space attribute only when sRGB is asked (the list ends before it otherwise).
+    const EGLint size[] = {EGL_WIDTH,
+                           record.width,
+                           EGL_HEIGHT,
+                           record.height,
+                           srgb ? kGlColorspace : EGL_NONE,
+                           kGlColorspaceSrgb,
+                           EGL_NONE};
+    return eglCreatePbufferSurface(record.display, config, size);
+}
+
+bool EglWindowSystem::RemakePbuffer(EglWindowRecord& record) {
+    // A resized offscreen window: a pbuffer of the new size in the place of the old one.
+    const EGLSurface surface = MakePbuffer(record, record.config, record.srgb);
+    if (surface == EGL_NO_SURFACE) {
+        ReportFailure("eglCreatePbufferSurface failed for the resized window (" +
+                      std::to_string(record.width) + " x " + std::to_string(record.height) +
+                      ", " + EglErrorName(eglGetError()) + ")");
+        return false;
+    }
+    LeaveSurface(record.display, record.surface, true);
+    eglDestroySurface(record.display, record.surface);
+    record.surface = surface;
+    record.surfaceWidth = record.width;
+    record.surfaceHeight = record.height;
+    return true;
 }
 
 bool EglWindowSystem::Outcome(const char* call, bool succeeded, EglWindowRecord& record,
@@ -322,6 +434,8 @@ void EglWindowSystem::DropX11Record(const EglWindowRecord& record) noexcept {
     const auto at = std::find_if(windows.begin(), windows.end(),
                                  [&](const auto& held) { return held.get() == &record; });
     if (at != windows.end()) {
+        // The window is gone: so is its context, once no thread has it current.
+        DisownWindow((*at)->window);
         FreeSurface(**at, true);
         windows.erase(at);
     }
@@ -337,6 +451,7 @@ void EglWindowSystem::DeleteContextsOf(EGLDisplay display) noexcept {
             eglMakeCurrent(at->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
         eglDestroyContext(at->display, at->context);
+        ContextDeleted(reinterpret_cast<std::intptr_t>(at->context));
         at = contexts_.erase(at);
         NoteContextDeleted();
     }
@@ -403,14 +518,9 @@ bool EglWindowSystem::RetainDC(std::intptr_t hdc) {
 }
 
 std::int32_t EglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
-                                                const PixelFormatDescriptor& request) {
-    return ChooseFormat(hdc, request, nullptr);
-}
-
-std::int32_t EglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
-                                                    const PixelFormatDescriptor& request,
-                                                    const ContextOptions& options) {
-    return ChooseFormat(hdc, request, &options);
+                                                const PixelFormatDescriptor& request,
+                                                const ContextOptions& options) {
+    return ChooseFormat(hdc, request, Plain(options) ? nullptr : &options);
 }
 
 std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
@@ -442,10 +552,15 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
         ReportFailure("no sRGB default framebuffer: the EGL display lacks EGL_KHR_gl_colorspace");
         return 0;
     }
-    const std::vector<ConfigTraits> configs = ReadConfigs(record->display);
+    std::vector<ConfigTraits> configs = ReadConfigs(record->display);
     ConfigRequest wanted = ConfigRequestFor(request, surfaceType, visual);
     wanted.minSamples = options != nullptr ? std::max(options->samples, 0) : 0;
-    const EGLint id = ChooseConfigId(configs, wanted);
+    EGLint id = ChooseConfigId(configs, wanted);
+    if (id == 0 && visual != 0) {
+        // A toolkit's window often has a visual that its GLX chose: a config of a
+        // visual with the same class, depth and channel masks draws into it.
+        return ChooseByLayout(*record, std::move(configs), wanted);
+    }
     if (id == 0) {
         ReportFailure(
             "no EGL config fits the pixel format (8 bits a channel, 24 depth, 1 stencil" +
@@ -455,15 +570,86 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     return id;
 }
 
-bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
-                                     const PixelFormatDescriptor&) {
-    return SetFormat(hdc, format, nullptr);
+EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+                                       ConfigRequest wanted) {
+    _XDisplay* x = record.window.display();
+    X11Visual window;
+    X11VisualById(x, static_cast<unsigned long>(wanted.nativeVisualId), window);
+    wanted.nativeVisualId = 0;
+    // What the pixel format fits at all, whatever the visual, for the message.
+    std::vector<ConfigTraits> fitting;
+    for (const ConfigTraits& c : configs) {
+        const ConfigTraits* one = &c;
+        if (ChooseConfigId(std::span(one, 1), wanted) != 0) {
+            fitting.push_back(c);
+        }
+    }
+    std::erase_if(fitting, [&](const ConfigTraits& c) {
+        X11Visual of;
+        return !X11VisualById(x, static_cast<unsigned long>(c.nativeVisualId), of) ||
+               !SameLayout(of, window);
+    });
+    if (const EGLint id = ChooseConfigId(fitting, wanted); id != 0) {
+        return id;
+    }
+    std::string drawable;
+    std::vector<EGLint> named;
+    for (const ConfigTraits& c : configs) {
+        const ConfigTraits* one = &c;
+        X11Visual of;
+        if (ChooseConfigId(std::span(one, 1), wanted) != 0 &&
+            std::find(named.begin(), named.end(), c.nativeVisualId) == named.end() &&
+            X11VisualById(x, static_cast<unsigned long>(c.nativeVisualId), of)) {
+            named.push_back(c.nativeVisualId);
+            drawable += (drawable.empty() ? "" : ", ") + DescribeVisual(of);
+        }
+    }
+    ReportFailure(WindowName(record) + " has " +
+                  (window.id != 0 ? DescribeVisual(window) : "a visual Xlib does not know") +
+                  ", which no EGL config draws into with the pixel format (8 bits a channel, 24 "
+                  "depth, 1 stencil" +
+                  (wanted.minSamples > 0 ? ", " + std::to_string(wanted.minSamples) + " samples"
+                                         : std::string()) +
+                  "); kivo draws into windows of " +
+                  (drawable.empty() ? std::string("no visual of this display") : drawable) +
+                  ", or of visuals with the same class, depth and channel masks");
+    return 0;
 }
 
-bool EglWindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
-                                         const PixelFormatDescriptor&,
-                                         const ContextOptions& options) {
-    return SetFormat(hdc, format, &options);
+bool EglWindowSystem::DrawsInto(EglWindowRecord& record, EGLConfig config, X11ErrorTrap& trap) {
+    _XDisplay* x = record.window.display();
+    const auto visual = VisualIdOfX11Window(x, record.window.window());
+    if (visual == 0) {
+        const bool failed = trap.Sync();
+        return ReportX11Failure(record,
+                                failed ? WindowName(record) + " does not exist (" +
+                                             trap.Describe() + ")"
+                                       : "cannot read the visual of " + WindowName(record),
+                                failed);
+    }
+    EGLint configVisual = 0;
+    eglGetConfigAttrib(record.display, config, EGL_NATIVE_VISUAL_ID, &configVisual);
+    if (static_cast<unsigned long>(configVisual) == visual) {
+        return true;
+    }
+    X11Visual window;
+    X11Visual drawn;
+    const bool known = X11VisualById(x, visual, window);
+    if (known && X11VisualById(x, static_cast<unsigned long>(configVisual), drawn) &&
+        SameLayout(window, drawn)) {
+        return true;
+    }
+    ReportFailure(WindowName(record) + " has " +
+                  (known ? DescribeVisual(window) : "a visual Xlib does not know") +
+                  ", which the context's pixel format (" +
+                  (configVisual != 0 ? DescribeVisual(drawn) : std::string("no visual")) +
+                  ") does not draw into");
+    return false;
+}
+
+bool EglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+                                     const PixelFormatDescriptor&, const ContextOptions& options) {
+    return SetFormat(hdc, format, Plain(options) ? nullptr : &options);
 }
 
 bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
@@ -496,18 +682,12 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
     }
     EGLSurface surface = EGL_NO_SURFACE;
     if (record->window.isOffscreen()) {
-        // The colour space attribute only when sRGB is asked (the list ends before it otherwise).
-        const EGLint size[] = {EGL_WIDTH,
-                               record->width,
-                               EGL_HEIGHT,
-                               record->height,
-                               srgb ? kGlColorspace : EGL_NONE,
-                               kGlColorspaceSrgb,
-                               EGL_NONE};
-        surface = eglCreatePbufferSurface(record->display, config, size);
+        surface = MakePbuffer(*record, config, srgb);
         if (surface == EGL_NO_SURFACE) {
             return ReportEglFailure("eglCreatePbufferSurface");
         }
+        record->surfaceWidth = record->width;
+        record->surfaceHeight = record->height;
     } else if (record->window.isWayland()) {
         const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
         surface = wayland_.CreateSurface(*record, config, srgb ? srgbSurface : nullptr);
@@ -516,6 +696,9 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
         }
     } else {
         X11ErrorTrap trap(record->window.display());
+        if (!DrawsInto(*record, config, trap)) {
+            return false;
+        }
         unsigned long xid = record->window.window();
         const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
         surface = eglCreatePlatformWindowSurface(record->display, config, &xid,
@@ -526,6 +709,16 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
                 eglDestroySurface(record->display, surface);
             }
             const bool gone = trap.ErrorCode() != 0 || error == EGL_BAD_NATIVE_WINDOW;
+            if (!gone && error == EGL_BAD_ALLOC) {
+                // EGL allows one surface per window: another user of EGL (or of
+                // GLX on the same driver) holds one.
+                ReportFailure(WindowName(*record) +
+                              " already has a surface of another OpenGL user (EGL or GLX "
+                              "on this display: eglCreatePlatformWindowSurface failed with "
+                              "EGL_BAD_ALLOC); kivo draws into a window only while no other "
+                              "library holds a surface on it");
+                return false;
+            }
             return ReportX11Failure(
                 *record,
                 "eglCreatePlatformWindowSurface failed for " + WindowName(*record) + " (" +
@@ -543,16 +736,13 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
     return true;
 }
 
-std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc) {
-    return NewContext(hdc, nullptr);
+std::intptr_t EglWindowSystem::CreateContext(std::intptr_t hdc, const ContextOptions& options) {
+    return NewContext(hdc, options);
 }
 
-std::intptr_t EglWindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
-    return NewContext(hdc, &options);
-}
-
-std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOptions* options) {
+std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOptions& asked) {
     const std::lock_guard lock(mutex_);
+    const ContextOptions* options = Plain(asked) ? nullptr : &asked;
     const EglWindowRecord* record = LiveRecord(hdc);
     if (record == nullptr) {
         return 0;
@@ -565,17 +755,36 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
         ReportEglFailure("eglBindAPI");
         return 0;
     }
+    EGLContext share = EGL_NO_CONTEXT;
+    if (asked.shareWith != 0) {
+        const Context* with = FindContext(asked.shareWith);
+        if (with == nullptr || with->display != record->display) {
+            ReportFailure(with == nullptr
+                              ? "shareWith " + Hex(static_cast<unsigned long>(asked.shareWith)) +
+                                    " is no live context"
+                              : std::string("shareWith names a context of another display (an "
+                                            "offscreen window and an X11 one, or two X "
+                                            "connections): EGL shares only within a display"));
+            return 0;
+        }
+        share = with->context;
+    }
     EGLContext context = EGL_NO_CONTEXT;
     if (options == nullptr) {
-        context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT,
-                                   kCompatibilityAttributes);
+        context =
+            eglCreateContext(record->display, record->config, share, kCompatibilityAttributes);
         if (context == EGL_NO_CONTEXT) {
-            context = eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, nullptr);
+            context = eglCreateContext(record->display, record->config, share, nullptr);
         }
     } else {
         const ContextAttributes attributes(*options);
-        context =
-            eglCreateContext(record->display, record->config, EGL_NO_CONTEXT, attributes.list);
+        context = eglCreateContext(record->display, record->config, share, attributes.list);
+        if (context == EGL_NO_CONTEXT && share != EGL_NO_CONTEXT) {
+            ReportFailure("the driver refused to share with context " +
+                          Hex(static_cast<unsigned long>(asked.shareWith)) + " (" +
+                          EglErrorName(eglGetError()) + ")");
+            return 0;
+        }
         if (context == EGL_NO_CONTEXT) {
             ReportFailure("the driver offers no " + DescribeContext(*options) + " (it offers " +
                           OfferedByConfig(record->display, record->config) + ")");
@@ -591,6 +800,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    // The one round trip of the call, without the lock (see CheckX11Window).
+    const bool there = CheckX11Window(hdc);
     const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return ReportEglFailure("eglBindAPI");
@@ -598,18 +809,15 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (hglrc == 0) {
         // Whatever is current here goes. A live device context of a window that
         // no longer exists makes the request fail (and frees the window's records).
-        EglWindowRecord* record = deviceContexts_.Find(hdc);
-        std::optional<X11ErrorTrap> trap;
-        if (record != nullptr) {
-            TrapFor(trap, *record);
-        }
-        const bool there = record == nullptr || StillThere(*record);
         const EGLDisplay current = eglGetCurrentDisplay();
         const bool released =
             current == EGL_NO_DISPLAY ||
             eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE ||
             ReportEglFailure("eglMakeCurrent");
         return there && released;
+    }
+    if (!there) {
+        return false;
     }
     const Context* context = FindContext(hglrc);
     if (context == nullptr) {
@@ -618,7 +826,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "its display)");
         return false;
     }
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
@@ -631,8 +839,11 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
+    if (!CheckX11Window(hdc)) {
+        return false;
+    }
     const std::lock_guard lock(mutex_);
-    // One trap for the check and the call: one round trip when all goes well.
+    // The check was made above; a trap for the call (no round trip when all goes well).
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
@@ -698,6 +909,17 @@ bool EglWindowSystem::DeleteContext(std::intptr_t hglrc) {
     eglDestroyContext(held->display, held->context);
     contexts_.erase(contexts_.begin() + (held - contexts_.data()));
     NoteContextDeleted();
+    return true;
+}
+
+bool EglWindowSystem::SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) {
+    const std::lock_guard lock(mutex_);
+    const EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr || record->width <= 0 || record->height <= 0) {
+        return false;
+    }
+    width = record->width;
+    height = record->height;
     return true;
 }
 
@@ -790,6 +1012,13 @@ std::size_t EglWindowSystem::X11Connections() const {
 
 bool EglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t width,
                                    std::int32_t height) {
+    // X11 windows: the X server knows their size.
+    if (WindowRecord* offscreen = window.offscreen(); offscreen != nullptr) {
+        const std::lock_guard lock(mutex_);
+        offscreen->width = width;
+        offscreen->height = height;
+        return true;
+    }
     if (!window.isWayland()) {
         return true;
     }

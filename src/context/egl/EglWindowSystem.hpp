@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/egl/EglConfig.hpp"
 #include "context/WindowSystem.hpp"
 #include "context/egl/EglDeviceContexts.hpp"
 #include "context/egl/EglDisplay.hpp"
@@ -37,7 +38,6 @@ public:
 
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
-    KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS
     void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
     bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
@@ -59,7 +59,7 @@ private:
     std::int32_t ChooseFormat(std::intptr_t hdc, const PixelFormatDescriptor& request,
                               const ContextOptions* options);
     bool SetFormat(std::intptr_t hdc, std::int32_t format, const ContextOptions* options);
-    std::intptr_t NewContext(std::intptr_t hdc, const ContextOptions* options);
+    std::intptr_t NewContext(std::intptr_t hdc, const ContextOptions& options);
     EglWindowSystem() = default;
 
     struct X11Display {
@@ -78,6 +78,14 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
+    // For a live device context of an X11 window: checks that the window still
+    // exists (one round trip, learning its size) without holding the lock, so
+    // that Xlib's I/O error handlers, should the connection break there, run
+    // with no lock of the window system held. False, reported, when the window
+    // is gone (its records freed) or the connection lost; true otherwise.
+    bool CheckX11Window(std::intptr_t hdc);
+    // True, with the failure reported, when the X connection met an I/O error.
+    static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when
     // the X server no longer has the window.
     bool StillThere(EglWindowRecord& record);
@@ -90,6 +98,17 @@ private:
     // failed or raised an X error (a window gone frees its records).
     bool Outcome(const char* call, bool succeeded, EglWindowRecord& record,
                  std::optional<X11ErrorTrap>& trap);
+    // A config of a visual laid out like the X11 window's (see ChoosePixelFormat);
+    // 0, with what it can draw into reported, when there is none.
+    EGLint ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+                          ConfigRequest wanted);
+    // True when a surface of `config` draws into the X11 window (its visual or
+    // one laid out alike); false, reported, otherwise or when the window is gone.
+    bool DrawsInto(EglWindowRecord& record, EGLConfig config, X11ErrorTrap& trap);
+    // A pbuffer of the offscreen window's size; EGL_NO_SURFACE on failure.
+    static EGLSurface MakePbuffer(const EglWindowRecord& record, EGLConfig config, bool srgb);
+    // A resized offscreen window's pbuffer made again at its new size; false, reported.
+    bool RemakePbuffer(EglWindowRecord& record);
     // Frees the surface and device contexts of `record` (not the record itself).
     void FreeSurface(EglWindowRecord& record, bool releaseContext) noexcept;
     void DropX11Record(const EglWindowRecord& record) noexcept;

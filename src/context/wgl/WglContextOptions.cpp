@@ -138,8 +138,12 @@ void* CreateContextWithOptions(HDC__* hdc, const ContextOptions& options, std::s
         why = "the driver lacks WGL_ARB_create_context";
         return nullptr;
     }
-    const HGLRC context = arb.createContext(hdc, nullptr, ContextAttributes(options).data());
-    if (context == nullptr) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
+    const auto share = reinterpret_cast<HGLRC>(options.shareWith);
+    const HGLRC context = arb.createContext(hdc, share, ContextAttributes(options).data());
+    if (context == nullptr && share != nullptr) {
+        why = "the driver refused to share with context " + std::to_string(options.shareWith);
+    } else if (context == nullptr) {
         why = "the driver offers no " + DescribeContext(options) + " (it offers " +
               OfferedVersions([&](const ContextOptions& probe) {
                   const HGLRC made =

@@ -158,12 +158,12 @@ bool WglWindowSystem::RetainDC(std::intptr_t hdc) {
     return true;
 }
 
-std::int32_t WglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
+std::int32_t WglWindowSystem::ChoosePlainFormat(std::intptr_t hdc,
                                                 const PixelFormatDescriptor& request) {
     return ::ChoosePixelFormat(Dc(hdc), Descriptor(request));
 }
 
-bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+bool WglWindowSystem::SetPlainFormat(std::intptr_t hdc, std::int32_t format,
                                      const PixelFormatDescriptor& request) {
     const std::lock_guard lock(mutex_);
     if (WglWindowRecord* offscreen = OffscreenOf(hdc); offscreen != nullptr) {
@@ -176,6 +176,10 @@ bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
                           std::to_string(format));
             return false;
         }
+        return true;
+    }
+    // A window keeps its first format: the same one again is no change.
+    if (format != 0 && ::GetPixelFormat(Dc(hdc)) == format) {
         return true;
     }
     if (::SetPixelFormat(Dc(hdc), format, Descriptor(request)) == FALSE) {
@@ -204,16 +208,23 @@ std::intptr_t WglWindowSystem::Keep(void* context, const char* call) {
     return contexts_.back();
 }
 
-std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc) {
+std::intptr_t WglWindowSystem::CreatePlainContext(std::intptr_t hdc, std::intptr_t share) {
     const std::lock_guard lock(mutex_);
-    return Keep(wglCreateContext(Dc(ContextTarget(hdc))), "wglCreateContext");
+    const HGLRC context = wglCreateContext(Dc(ContextTarget(hdc)));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
+    if (context != nullptr && share != 0 && wglShareLists(reinterpret_cast<HGLRC>(share), context) == FALSE) {
+        ReportSystemFailure("wglShareLists");
+        wglDeleteContext(context);
+        return 0;
+    }
+    return Keep(context, "wglCreateContext");
 }
 
-std::int32_t WglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
-                                                    const PixelFormatDescriptor& request,
-                                                    const ContextOptions& options) {
+std::int32_t WglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
+                                                const PixelFormatDescriptor& request,
+                                                const ContextOptions& options) {
     if (options.samples <= 0 && !options.srgb) {
-        return ChoosePixelFormat(hdc, request);
+        return ChoosePlainFormat(hdc, request);
     }
     bool pbuffer = false;
     {
@@ -228,16 +239,16 @@ std::int32_t WglWindowSystem::ChoosePixelFormatWith(std::intptr_t hdc,
     return format;
 }
 
-bool WglWindowSystem::SetPixelFormatWith(std::intptr_t hdc, std::int32_t format,
-                                         const PixelFormatDescriptor& request,
-                                         const ContextOptions&) {
+bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
+                                     const PixelFormatDescriptor& request,
+                                     const ContextOptions&) {
     // A format index is a format index, however it was chosen.
-    return SetPixelFormat(hdc, format, request);
+    return SetPlainFormat(hdc, format, request);
 }
 
-std::intptr_t WglWindowSystem::CreateContextWith(std::intptr_t hdc, const ContextOptions& options) {
+std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc, const ContextOptions& options) {
     if (options.major == 0 && options.profile == Profile::Compatibility && !options.debug) {
-        return CreateContext(hdc);
+        return CreatePlainContext(hdc, options.shareWith);
     }
     const std::lock_guard lock(mutex_);
     std::string why;
@@ -347,6 +358,36 @@ bool WglWindowSystem::FreeWindow(const NativeWindow& window, bool all) noexcept 
         at = offscreens_.erase(at);
     }
     return held;
+}
+
+bool WglWindowSystem::SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) {
+    const std::lock_guard lock(mutex_);
+    const DeviceContext* found = Find(hdc);
+    if (found == nullptr) {
+        return false;
+    }
+    if (found->offscreen != nullptr) {
+        width = found->offscreen->width;
+        height = found->offscreen->height;
+        return true;
+    }
+    RECT client{};
+    if (found->hwnd == nullptr || GetClientRect(found->hwnd, &client) == FALSE) {
+        return false;
+    }
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return width > 0 && height > 0;
+}
+
+bool WglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t, std::int32_t) {
+    // A Win32 window's size is the system's; an offscreen window's pbuffer is
+    // made once, at its first size.
+    if (window.offscreen() != nullptr) {
+        ReportFailure("offscreen windows of the WGL window system keep their first size");
+        return false;
+    }
+    return true;
 }
 
 bool WglWindowSystem::ForgetWindow(const NativeWindow& window, bool releaseContext) {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "context/EntryPoints.hpp"
 #include "context/WindowSystem.hpp"
 #include "context/wgl/WglWindowRecord.hpp"
+#include "gl/ContextFeatures.hpp"
 
 namespace kivo::detail {
 
@@ -25,7 +25,7 @@ public:
 
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
-    KIVO_WINDOW_SYSTEM_CONTEXT_OPTIONS
+    bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // What the tests look at: the device contexts handed out and not yet given back.
     std::size_t LiveDeviceContexts() const;
@@ -48,6 +48,11 @@ private:
     std::intptr_t ContextTarget(std::intptr_t hdc);
     // Keeps `context` (0: a failure, reported as `call` failing) for DeleteContext and Shutdown.
     std::intptr_t Keep(void* context, const char* call);
+    // The plain operations (default options).
+    std::int32_t ChoosePlainFormat(std::intptr_t hdc, const PixelFormatDescriptor& request);
+    bool SetPlainFormat(std::intptr_t hdc, std::int32_t format,
+                        const PixelFormatDescriptor& request);
+    std::intptr_t CreatePlainContext(std::intptr_t hdc, std::intptr_t share);
     std::intptr_t AddReference(std::intptr_t hdc, HWND__* hwnd, WglWindowRecord* offscreen);
     // Frees the device contexts of `window` (all of them when it names none),
     // and an offscreen window's pbuffer and helper.

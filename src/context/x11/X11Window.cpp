@@ -1,9 +1,12 @@
 #include "context/x11/X11Window.hpp"
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 
 // Xlibint.h (for XESetCloseDisplay) goes last: it defines min and max macros.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/Xlibint.h>
 
 namespace kivo::detail {
@@ -17,12 +20,58 @@ unsigned long VisualIdOfX11Window(_XDisplay* display, unsigned long window) noex
     return XVisualIDFromVisual(attributes.visual);
 }
 
-bool X11WindowExists(_XDisplay* display, unsigned long window) noexcept {
+bool X11VisualById(_XDisplay* display, unsigned long id, X11Visual& out) noexcept {
+    if (display == nullptr || id == 0) {
+        return false;
+    }
+    XVisualInfo wanted{};
+    wanted.visualid = id;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    if (found == nullptr) {
+        return false;
+    }
+    if (count > 0) {
+        out = X11Visual{found->visualid, found->c_class, found->depth,
+                        found->red_mask, found->green_mask, found->blue_mask};
+    }
+    XFree(found);
+    return count > 0;
+}
+
+std::string DescribeVisual(const X11Visual& visual) {
+    static constexpr const char* kClasses[] = {"StaticGray", "GrayScale", "StaticColor",
+                                               "PseudoColor", "TrueColor", "DirectColor"};
+    char id[2 + 16 + 1] = {};
+    std::snprintf(id, sizeof id, "0x%lx", visual.id);
+    const bool named = visual.visualClass >= 0 && visual.visualClass < 6;
+    return std::string("visual ") + id + " (" +
+           (named ? kClasses[visual.visualClass] : "unknown class") + ", depth " +
+           std::to_string(visual.depth) + ")";
+}
+
+bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& height) noexcept {
     ::Window root = 0;
     int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    return display != nullptr && window != 0 &&
-           XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) != 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (display == nullptr || window == 0 ||
+        XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth) == 0) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool X11ConnectionLost(_XDisplay* display) noexcept {
+    // Xlib marks the connection when its I/O error handler has run (and the
+    // application's exit handler returned, XSetIOErrorExitHandler).
+    return display != nullptr && (display->flags & XlibDisplayIOError) != 0;
+}
+
+std::string X11DisplayName(_XDisplay* display) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    return name != nullptr ? name : "";
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/EntryPoints.hpp"
 #include "context/egl/EglWindowSystem.hpp"
 #include "gl/CommandTable.hpp"
+#include "gl/ContextFeatures.hpp"
 #include "support/HeadlessContext.hpp"
 
 using kivo::GL;

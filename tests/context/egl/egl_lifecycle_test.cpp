@@ -135,7 +135,7 @@ TEST_F(Lifecycle, AThousandWindowsOpenedDrawnForgottenAndDestroyedStayBounded) {
     bounds.Check();
     EXPECT_EQ(System().X11Records(), 0u);
     EXPECT_EQ(System().LiveDeviceContexts(), 0u);
-    EXPECT_EQ(System().Contexts(), 1u) << "each Init deleted the context it replaced";
+    EXPECT_EQ(System().Contexts(), 0u) << "each ForgetWindow deleted the window's context";
 }
 
 TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCall) {
@@ -155,6 +155,8 @@ TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCa
         ASSERT_EQ(System().X11Records(), 0u);
     }
     bounds.Check();
+    // The context of each destroyed window went once the next one was current.
+    EXPECT_EQ(System().Contexts(), 1u);
 }
 
 TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
@@ -273,6 +275,10 @@ TEST(LifecycleDisplays, ClosingADisplayDropsItsRecordsAndANewConnectionDraws) {
 }
 
 TEST(LifecycleDisplays, ShutdownThenClosingTheDisplayIsSafe) {
+    // A connection of the test's own keeps the X server from resetting (and
+    // refusing connections for a moment) when the last other one closes.
+    Display* keep = XOpenDisplay(nullptr);
+    ASSERT_NE(keep, nullptr);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     XEvent exposed{};
@@ -283,12 +289,14 @@ TEST(LifecycleDisplays, ShutdownThenClosingTheDisplayIsSafe) {
     XCloseDisplay(display);
     // A connection that kivo uses again after Shutdown.
     display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
     const Window again = kivo::testing::MakeX11Window(display, 16, &exposed);
     ASSERT_NE(GL::Init(NativeWindow::X11(display, again))[0], 0);
     GL::Shutdown();
     ASSERT_NE(GL::Init(NativeWindow::X11(display, again))[0], 0);
     XCloseDisplay(display);
     EXPECT_EQ(System().X11Connections(), 0u);
+    XCloseDisplay(keep);
 }
 
 } // namespace

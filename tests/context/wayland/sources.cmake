@@ -7,7 +7,8 @@ if(KIVO_WAYLAND_TESTS)
     wayland_display_test.cpp
     wayland_window_test.cpp)
   pkg_check_modules(kivo_test_gtk4 QUIET IMPORTED_TARGET gtk4)
-  if(kivo_test_gtk4_FOUND)
+  # KIVO_TEST_TOOLKITS (tests/CMakeLists.txt) OFF leaves it out, as the other toolkits.
+  if(kivo_test_gtk4_FOUND AND NOT (DEFINED KIVO_TEST_TOOLKITS AND NOT KIVO_TEST_TOOLKITS))
     set(kivo_gtk4_sources)
     kivo_sources(kivo_gtk4_sources gtk4_window_test.cpp)
     add_executable(kivo_tests_wayland_gtk4 ${kivo_gtk4_sources})

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WaylandFixture.hpp"
@@ -53,6 +54,67 @@ TEST_F(WaylandWindow, ResizeTakesEffectWithTheNextFrame) {
         EXPECT_TRUE(IsFilled(Shown(0x2040c0 + static_cast<std::uint32_t>(width), width, height),
                              width, height));
     }
+}
+
+// A size beyond what the driver renders is refused when drawing would start,
+// whether it came with the handle or with a resize.
+TEST_F(WaylandWindow, SizesBeyondTheDriversLimitAreRefused) {
+    XdgWindow window(*client_, "kivo too large");
+    ASSERT_NE(GL::Init(window.Handle(64, 64))[1], 0) << GL::LastError();
+    ASSERT_TRUE(Present(0x402060));
+    ASSERT_TRUE(GL::ResizeWindow(window.Handle(64, 64), 40000, 16));
+    EXPECT_EQ(GL::MakeCurrent(window.Handle(64, 64)), 0);
+    EXPECT_NE(GL::LastError().find("the driver renders at most"), std::string::npos)
+        << GL::LastError();
+    ASSERT_TRUE(GL::ResizeWindow(window.Handle(64, 64), 64, 48));
+    ASSERT_NE(GL::MakeCurrent(window.Handle(64, 64)), 0) << GL::LastError();
+    ASSERT_TRUE(Present(0x604020));
+    EXPECT_TRUE(IsFilled(Shown(0x604020, 64, 48), 64, 48));
+
+    XdgWindow huge(*client_, "kivo huge");
+    EXPECT_EQ(GL::Init(huge.Handle(16, 40000)), (std::array<std::intptr_t, 2>{0, 0}));
+    EXPECT_NE(GL::LastError().find("16 x 40000"), std::string::npos) << GL::LastError();
+}
+
+// A context made on one thread presents on another once the first lets it go.
+TEST_F(WaylandWindow, AContextMovesToAnotherThread) {
+    XdgWindow window(*client_, "kivo threads");
+    const NativeWindow handle = window.Handle(80, 60);
+    ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
+    ASSERT_TRUE(GL::MakeCurrent());
+    bool drawn = false;
+    std::string why;
+    std::thread other([&] {
+        drawn = GL::MakeCurrent(handle) != 0 && Present(0x30a0a0);
+        why = GL::LastError();
+        GL::MakeCurrent();
+    });
+    other.join();
+    ASSERT_TRUE(drawn) << why;
+    EXPECT_TRUE(IsFilled(Shown(0x30a0a0, 80, 60), 80, 60));
+}
+
+// The context options reach a Wayland surface as any other: a multisampled and
+// an sRGB default framebuffer, and a core profile.
+TEST_F(WaylandWindow, TakesContextOptions) {
+    XdgWindow samples(*client_, "kivo samples");
+    ASSERT_NE(GL::Init(samples.Handle(64, 64), ContextOptions{.samples = 4})[1], 0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> count{};
+    GL::GetIntegerv(GL::SAMPLES, count);
+    EXPECT_GE(count[0], 4);
+    ASSERT_TRUE(Present(0x208020));
+    EXPECT_TRUE(IsFilled(Shown(0x208020, 64, 64), 64, 64));
+
+    XdgWindow srgb(*client_, "kivo srgb core");
+    ASSERT_NE(
+        GL::Init(srgb.Handle(64, 64),
+                 ContextOptions{.major = 3, .minor = 3, .profile = Profile::Core, .srgb = true})[1],
+        0)
+        << GL::LastError();
+    std::array<std::int32_t, 1> mask{};
+    GL::GetIntegerv(GL::CONTEXT_PROFILE_MASK, mask);
+    EXPECT_EQ(mask[0] & GL::CONTEXT_CORE_PROFILE_BIT, GL::CONTEXT_CORE_PROFILE_BIT);
 }
 
 TEST_F(WaylandWindow, ResizeRefusesWhatItCannotDo) {
@@ -107,6 +169,10 @@ TEST_F(WaylandWindow, SeveralWindowsEachShowTheirOwnFrame) {
     }
     EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 3u);
     EXPECT_EQ(EglWindowSystem::Instance().WaylandConnections(), 1u);
+    // Each window keeps its own context: the first one draws again with it.
+    ASSERT_NE(GL::MakeCurrent(windows[0]->Handle(100, 80)), 0) << GL::LastError();
+    ASSERT_TRUE(Present(0xc0c020));
+    EXPECT_TRUE(IsFilled(Shown(0xc0c020, 100, 80), 100, 80));
     for (const auto& window : windows) {
         EXPECT_TRUE(GL::ForgetWindow(window->Handle(100, 80)));
     }
@@ -201,6 +267,8 @@ TEST_F(WaylandWindow, LeavesAToolkitsEglDisplayInitialised) {
         ASSERT_NE(GL::Init(again.Handle(64, 64))[1], 0) << GL::LastError();
         GL::Shutdown();
     }
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 0u);
+    EXPECT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
     EXPECT_NE(eglQueryString(toolkit, EGL_VENDOR), nullptr);
     eglTerminate(toolkit);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -78,6 +79,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& c
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test that ends abnormally takes its compositor with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
         if (::chdir(cwd.c_str()) != 0) {

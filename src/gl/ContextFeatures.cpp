@@ -1,4 +1,4 @@
-#include "context/EntryPoints.hpp"
+#include "gl/ContextFeatures.hpp"
 
 #include <algorithm>
 

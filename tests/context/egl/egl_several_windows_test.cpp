@@ -1,0 +1,167 @@
+// Several windows at once: each Init gives its window a context of its own, a
+// window without one draws with the thread's context, and each window shows
+// its own picture on the X server. Real windows under Xvfb.
+// gtest goes first: Xlib defines macros (None, Bool) that gtest's names collide with.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "context/egl/EglWindowSystem.hpp"
+#include "kivo/GL.hpp"
+#include "support/X11Windows.hpp"
+
+using kivo::GL;
+using kivo::NativeWindow;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A 1 x 1 RGBA texture of `rgb` (0xRRGGBB) in the current context.
+std::uint32_t SolidTexture(unsigned long rgb) {
+    const unsigned char texel[4] = {static_cast<unsigned char>(rgb >> 16),
+                                    static_cast<unsigned char>(rgb >> 8),
+                                    static_cast<unsigned char>(rgb), 255};
+    std::uint32_t name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    return name;
+}
+
+// Fills the viewport with `texture` (fixed-function, compatibility context).
+void DrawTexture(std::uint32_t texture) {
+    glViewport(0, 0, 32, 32);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+unsigned long PixelRead(int x, int y) {
+    unsigned char p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2];
+}
+
+class SeveralWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
+    }
+    void TearDown() override {
+        GL::Shutdown();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    NativeWindow NewWindow() {
+        XEvent exposed{};
+        return NativeWindow::X11(display_, kivo::testing::MakeX11Window(display_, 32, &exposed));
+    }
+
+    Display* display_ = nullptr;
+};
+
+TEST_F(SeveralWindows, TwoX11WindowsAndAnOffscreenOneEachKeepTheirContextTextureAndPicture) {
+    const std::array<unsigned long, 3> colours = {0xff0000, 0x00ff00, 0x0000ff};
+    const NativeWindow first = NewWindow();
+    const NativeWindow second = NewWindow();
+    kivo::OffscreenWindow offscreen(32, 32);
+    const std::array<NativeWindow, 3> windows = {first, second, offscreen.Handle()};
+    std::array<std::intptr_t, 3> contexts{};
+    std::array<std::uint32_t, 3> textures{};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto init = GL::Init(windows[i]);
+        ASSERT_NE(init[0], 0) << GL::LastError();
+        contexts[i] = init[1];
+        textures[i] = SolidTexture(colours[i]);
+    }
+    EXPECT_NE(contexts[0], contexts[1]);
+    EXPECT_NE(contexts[1], contexts[2]);
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().Contexts(), 3u)
+        << "an Init on another window keeps the earlier contexts";
+
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            ASSERT_NE(GL::MakeCurrent(windows[i]), 0) << GL::LastError();
+            ASSERT_TRUE(glIsTexture(textures[i])) << "the texture of context " << i << " survives";
+            DrawTexture(textures[i]);
+            EXPECT_EQ(PixelRead(16, 16), colours[i]);
+            ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+        }
+    }
+    EXPECT_EQ(kivo::testing::PixelOnScreen(display_, first.window(), 16, 16), colours[0]);
+    EXPECT_EQ(kivo::testing::PixelOnScreen(display_, second.window(), 16, 16), colours[1]);
+
+    // Forgetting one window deletes its context only.
+    EXPECT_TRUE(GL::ForgetWindow(second));
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().Contexts(), 2u);
+    ASSERT_NE(GL::MakeCurrent(first), 0) << GL::LastError();
+    EXPECT_TRUE(glIsTexture(textures[0]));
+}
+
+TEST_F(SeveralWindows, AWindowWithoutAContextDrawsWithTheThreadsContext) {
+    const NativeWindow owner = NewWindow();
+    const NativeWindow borrower = NewWindow();
+    const auto init = GL::Init(owner);
+    ASSERT_NE(init[0], 0) << GL::LastError();
+    const std::uint32_t texture = SolidTexture(0xffff00);
+
+    ASSERT_NE(GL::MakeCurrent(borrower), 0) << GL::LastError();
+    DrawTexture(texture); // the same context: its texture
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    EXPECT_EQ(kivo::testing::PixelOnScreen(display_, borrower.window(), 5, 5), 0xffff00ul);
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().Contexts(), 1u);
+}
+
+TEST_F(SeveralWindows, MakeCurrentWithNoContextToMakeCurrentFailsWithAReason) {
+    const NativeWindow window = NewWindow();
+    // Before any Init.
+    EXPECT_EQ(GL::MakeCurrent(window), 0);
+    EXPECT_TRUE(Contains(GL::LastError(), "GL::MakeCurrent(): no context to make current"))
+        << GL::LastError();
+    // After Shutdown.
+    ASSERT_NE(GL::Init(window)[0], 0) << GL::LastError();
+    GL::Shutdown();
+    EXPECT_EQ(GL::MakeCurrent(window), 0);
+    EXPECT_TRUE(Contains(GL::LastError(), "no context to make current")) << GL::LastError();
+    EXPECT_EQ(GL::MakeCurrent(kivo::PaintEventArgs(window)), 0);
+}
+
+TEST_F(SeveralWindows, InitAgainOnTheSameWindowReplacesOnlyThatWindowsContext) {
+    const NativeWindow a = NewWindow();
+    const NativeWindow b = NewWindow();
+    const auto first = GL::Init(a);
+    const auto other = GL::Init(b);
+    const auto again = GL::Init(a);
+    ASSERT_NE(again[0], 0) << GL::LastError();
+    EXPECT_NE(again[1], first[1]);
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().Contexts(), 2u);
+    ASSERT_NE(GL::MakeCurrent(b), 0) << GL::LastError();
+    // b's context is still the one its Init made.
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(eglGetCurrentContext()), other[1]);
+}
+
+} // namespace
