@@ -424,6 +424,9 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
 // The threads of this process, from /proc (Linux); 0 where there is none.
 std::size_t ProcessThreads() {
     std::size_t count = 0;
+#if !defined(_WIN32)
+    // (No /proc on Windows; under Wine the host's /proc/self is not this
+    // program's process: it always counts one thread.)
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status))
@@ -431,6 +434,7 @@ std::size_t ProcessThreads() {
                 break;
         std::fclose(status);
     }
+#endif
     return count;
 }
 
