@@ -10,7 +10,8 @@ jobs=${2:-$(nproc)}
 status=0
 failed=$(mktemp)
 linux=""
-trap 'rm -f "$failed" $linux' EXIT
+windows_db=""
+trap 'rm -f "$failed" $linux; rm -rf $windows_db' EXIT
 
 # The files of src/ that a build compiles, from its compile commands.
 sources_of() {
@@ -36,7 +37,9 @@ sources_of "$build" | tidy "$build"
 
 # The Windows backend's files, when a Windows build (make test-windows) is there:
 # as the MinGW-w64 target, with the cross compiler's C++ and Windows headers
-# (not its own compiler headers, which are GCC's).
+# (not its own compiler headers, which are GCC's). GCC's MinGW-only flags, which
+# clang does not know, are left out of a copy of its compile commands (their
+# directories are absolute, so the copy may live anywhere).
 windows=${KIVO_WINDOWS_BUILD:-build-windows}
 mingw=x86_64-w64-mingw32-g++-posix
 if [ -f "$windows/compile_commands.json" ] && command -v "$mingw" >/dev/null 2>&1; then
@@ -49,7 +52,9 @@ if [ -f "$windows/compile_commands.json" ] && command -v "$mingw" >/dev/null 2>&
     done
     linux=$(mktemp)
     sources_of "$build" >"$linux"
-    sources_of "$windows" | comm -23 - "$linux" | tidy "$windows" "$@"
+    windows_db=$(mktemp -d)
+    sed 's/ -fno-keep-inline-dllexport//g' "$windows/compile_commands.json" >"$windows_db/compile_commands.json"
+    sources_of "$windows" | comm -23 - "$linux" | tidy "$windows_db" "$@"
 fi
 if [ -s "$failed" ]; then
     status=1

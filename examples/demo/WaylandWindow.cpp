@@ -215,23 +215,10 @@ int RunWaylandWindow(const Options& options) {
         }
     }
     PrintSummary(stats, width, height);
-    // kivo lets the surface go before it does, and before the connection closes.
+    // Take the context off the thread. The compositor frees the surface with the
+    // connection when the process ends; a program that goes on calls
+    // GL::ForgetWindow(handle) before wl_surface_destroy and wl_display_disconnect.
     GL::MakeCurrent();
-    GL::ForgetWindow(handle);
-    GL::Shutdown();
-    xdg_toplevel_destroy(toplevel);
-    xdg_surface_destroy(xdgSurface);
-    wl_surface_destroy(surface);
-    if (client.keyboard != nullptr) {
-        wl_keyboard_destroy(client.keyboard);
-    }
-    if (client.seat != nullptr) {
-        wl_seat_destroy(client.seat);
-    }
-    xdg_wm_base_destroy(client.shell);
-    wl_compositor_destroy(client.compositor);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
     return 0;
 }
 

@@ -3,6 +3,10 @@
 // forms start threads; every other operation runs on the calling thread.
 #pragma once
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo {
 
 // At most `count` threads for one call, the calling thread among them;
@@ -13,3 +17,4 @@ struct Threads {
 };
 
 } // namespace kivo
+KIVO_DETAIL_EXPORT_END

@@ -59,8 +59,8 @@ void Orient(const std::uint8_t* src, std::ptrdiff_t pitch, std::uint32_t w, std:
             int orientation, std::uint8_t* dst, std::ptrdiff_t stride, std::uint32_t outW,
             std::uint32_t outH) noexcept {
     const Walk& k = kWalks[orientation];
-    const std::ptrdiff_t stepX = k.xx * 3 + k.xy * pitch;
-    const std::ptrdiff_t stepY = k.yx * 3 + k.yy * pitch;
+    const std::ptrdiff_t stepX = std::ptrdiff_t{k.xx} * 3 + k.xy * pitch;
+    const std::ptrdiff_t stepY = std::ptrdiff_t{k.yx} * 3 + k.yy * pitch;
     const std::uint8_t* origin = src + (k.x0 != 0 ? std::ptrdiff_t{3} * (w - 1) : 0) +
                                  (k.y0 != 0 ? pitch * static_cast<std::ptrdiff_t>(h - 1) : 0);
     for (std::uint32_t y = 0; y < outH; ++y) {

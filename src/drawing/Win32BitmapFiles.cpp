@@ -72,6 +72,7 @@ std::size_t ReadInto(HANDLE file, std::uint8_t* to, std::size_t size, std::size_
 }
 
 HANDLE AsHandle(std::intptr_t handle) noexcept {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the number holds a file HANDLE
     return reinterpret_cast<HANDLE>(handle);
 }
 
@@ -112,7 +113,7 @@ detail::NewFile detail::CreateFileBeside(const std::string& path) {
         char tag[64];
         std::snprintf(tag, sizeof tag, "%lu-%llx.kivo-new", GetCurrentProcessId(),
                       seed + attempt * 0x9E3779B97F4A7C15ull);
-        file.path = dir + "." + base + "." + tag;
+        file.path.assign(dir).append(".").append(base).append(".").append(tag);
         const HANDLE handle = CreateFileA(file.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {

@@ -97,12 +97,13 @@ static void Write(const char* path) {
     ASSERT_TRUE(file.good()) << path;
 }
 
-// The operations whose results pass through the C runtime's cosf and sinf:
-// the rotations (RotateX, Matrix4x4::CreateRotation, Fed:Rotate, ...). The
-// committed results come from glibc's; a Windows C runtime rounds some of
-// them apart, so there these are the one part that is not compared.
+// The operations whose results pass through the C runtime's cosf and sinf
+// (the rotations, and the fed rotations built on them). The committed results
+// come from glibc's; a Windows C runtime rounds some of them apart, so there
+// these are the one part that is not compared.
 bool UsesRuntimeTrigonometry(const std::string& operation) {
-    return operation.find("Rotat") != std::string::npos;
+    return operation == "RotateX" || operation == "RotateY" || operation == "RotateZ" ||
+           operation == "Fed:Rotate" || operation == "Matrix4x4::CreateRotation";
 }
 
 #if defined(_WIN32)

@@ -18,6 +18,7 @@
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 #include "support/Environment.hpp"
+#include "support/ProcessThreads.hpp"
 
 using kivo::KIVO;
 
@@ -421,22 +422,7 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
 }
 
-// The threads of this process, from /proc (Linux); 0 where there is none.
-std::size_t ProcessThreads() {
-    std::size_t count = 0;
-#if !defined(_WIN32)
-    // (No /proc on Windows; under Wine the host's /proc/self is not this
-    // program's process: it always counts one thread.)
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "Threads: %zu", &count) == 1)
-                break;
-        std::fclose(status);
-    }
-#endif
-    return count;
-}
+using kivo::testing::ProcessThreads;
 
 // The form without a thread count stays on the calling thread and reads no
 // environment variable (KIVO_THREADS once chose a pool's size); the form with
@@ -446,7 +432,7 @@ TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
     const std::size_t before = ProcessThreads();
     if (before == 0)
-        GTEST_SKIP() << "no /proc/self/status to count the threads";
+        GTEST_SKIP() << "the system does not count this process's threads";
     const BigMesh m = BigGrid(370, 2, true);
     EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
     EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind),

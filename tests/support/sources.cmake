@@ -1,9 +1,11 @@
 # Helpers shared by the suites: a headless context fixture, a recording window
-# system, PNG bytes, address-space bounds, and each platform's window helpers.
+# system, PNG bytes, address-space bounds, the process's thread count, and each
+# platform's window helpers.
 kivo_sources(KIVO_TEST_SUPPORT_SOURCES
   AddressSpace.cpp
   HeadlessContext.cpp
   PngBytes.cpp
+  ProcessThreads.cpp
   RecordingWindowSystem.cpp)
 if(WIN32)
   kivo_sources(KIVO_TEST_SUPPORT_SOURCES Win32GLFunctions.cpp)

@@ -237,22 +237,26 @@ template <int... I>
     return __builtin_shufflevector(m, m, I...);
 }
 
+// Blocks Y_A, Y_B, Y_C, Y_D, with Y_i = (r2[i], r2[i], r0[i], r0[i]).
+template <int A, int B, int C, int D>
+[[gnu::always_inline]] inline Lanes16 MinorsY16(Lanes16 m) {
+    return Pick16<8 + A, 8 + A, A, A, 8 + B, 8 + B, B, B, 8 + C, 8 + C, C, C, 8 + D, 8 + D, D, D>(
+        m);
+}
+
+// Blocks Z_A, Z_B, Z_C, Z_D, with Z_i = (r3[i], r3[i], r1[i], r1[i]).
+template <int A, int B, int C, int D>
+[[gnu::always_inline]] inline Lanes16 MinorsZ16(Lanes16 m) {
+    return Pick16<12 + A, 12 + A, 4 + A, 4 + A, 12 + B, 12 + B, 4 + B, 4 + B, 12 + C, 12 + C, 4 + C,
+                  4 + C, 12 + D, 12 + D, 4 + D, 4 + D>(m);
+}
+
 // Lanes (block k: the four lanes of pair k) of D_ij = Y_i Z_j - Y_j Z_i for
-// the pairs (I0, J0) .. (I3, J3), with Y_i = (r2[i], r2[i], r0[i], r0[i]) and
-// Z_i = (r3[i], r3[i], r1[i], r1[i]).
+// the pairs (I0, J0) .. (I3, J3).
 template <int I0, int J0, int I1, int J1, int I2, int J2, int I3, int J3>
 [[gnu::always_inline]] inline Lanes16 Minors16(Lanes16 m) {
-    const auto y = [m]<int A, int B, int C, int D>() {
-        return Pick16<8 + A, 8 + A, A, A, 8 + B, 8 + B, B, B, 8 + C, 8 + C, C, C, 8 + D, 8 + D, D,
-                      D>(m);
-    };
-    const auto z = [m]<int A, int B, int C, int D>() {
-        return Pick16<12 + A, 12 + A, 4 + A, 4 + A, 12 + B, 12 + B, 4 + B, 4 + B, 12 + C, 12 + C,
-                      4 + C, 4 + C, 12 + D, 12 + D, 4 + D, 4 + D>(m);
-    };
-    return Sub(
-        Mul(y.template operator()<I0, I1, I2, I3>(), z.template operator()<J0, J1, J2, J3>()),
-        Mul(y.template operator()<J0, J1, J2, J3>(), z.template operator()<I0, I1, I2, I3>()));
+    return Sub(Mul(MinorsY16<I0, I1, I2, I3>(m), MinorsZ16<J0, J1, J2, J3>(m)),
+               Mul(MinorsY16<J0, J1, J2, J3>(m), MinorsZ16<I0, I1, I2, I3>(m)));
 }
 
 // Blocks x_A, x_B, x_C, x_D, x_j = (r1[j], -r0[j], r3[j], -r2[j]), each block

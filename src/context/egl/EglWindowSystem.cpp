@@ -559,7 +559,7 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     if (id == 0 && visual != 0) {
         // A toolkit's window often has a visual that its GLX chose: a config of a
         // visual with the same class, depth and channel masks draws into it.
-        return ChooseByLayout(*record, std::move(configs), wanted);
+        return ChooseByLayout(*record, configs, wanted);
     }
     if (id == 0) {
         ReportFailure(
@@ -570,7 +570,8 @@ std::int32_t EglWindowSystem::ChooseFormat(std::intptr_t hdc, const PixelFormatD
     return id;
 }
 
-EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+EGLint EglWindowSystem::ChooseByLayout(EglWindowRecord& record,
+                                       const std::vector<ConfigTraits>& configs,
                                        ConfigRequest wanted) {
     _XDisplay* x = record.window.display();
     X11Visual window;
@@ -830,6 +831,14 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     std::optional<X11ErrorTrap> trap;
     EglWindowRecord* record = DrawableRecord(hdc, trap);
     if (record == nullptr) {
+        return false;
+    }
+    if (context->display != record->display) {
+        // EGL would only say EGL_BAD_CONTEXT.
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " belongs to another display than " + WindowName(*record) +
+                      " (another X or Wayland connection, or the offscreen one): a window "
+                      "there needs a GL::Init of its own");
         return false;
     }
     return Outcome("eglMakeCurrent",

@@ -100,7 +100,7 @@ private:
                  std::optional<X11ErrorTrap>& trap);
     // A config of a visual laid out like the X11 window's (see ChoosePixelFormat);
     // 0, with what it can draw into reported, when there is none.
-    EGLint ChooseByLayout(EglWindowRecord& record, std::vector<ConfigTraits> configs,
+    EGLint ChooseByLayout(EglWindowRecord& record, const std::vector<ConfigTraits>& configs,
                           ConfigRequest wanted);
     // True when a surface of `config` draws into the X11 window (its visual or
     // one laid out alike); false, reported, otherwise or when the window is gone.

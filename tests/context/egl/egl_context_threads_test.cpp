@@ -180,6 +180,16 @@ TEST_F(ContextThreads, AShareThatCannotBeMadeIsRefusedWithAReason) {
     }
 }
 
+TEST(ContextThreadsHeadless, AThreadThatEndsWithItsContextCurrentLetsItGo) {
+    kivo::OffscreenWindow window(8, 8);
+    std::intptr_t context = 0;
+    std::thread([&] { context = GL::Init(window.Handle())[1]; }).join();
+    ASSERT_NE(context, 0);
+    ASSERT_NE(GL::MakeCurrent(window.Handle()), 0) << GL::LastError();
+    EXPECT_EQ(eglGetCurrentContext(), reinterpret_cast<EGLContext>(context));
+    GL::Shutdown();
+}
+
 // A compatibility context draws on one thread while another thread makes core
 // contexts again and again: the first thread's calls keep reaching what its own
 // context offers.

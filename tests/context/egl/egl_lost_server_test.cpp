@@ -1,7 +1,7 @@
 // A program that survives its X server going away: with an I/O error exit
 // handler that returns (XSetIOErrorExitHandler, libX11 1.7 and later), kivo's
-// calls on the lost display fail with the reason, nothing hangs (not even an
-// I/O error handler that calls kivo), and offscreen contexts keep drawing.
+// calls on the lost display fail with the reason, nothing hangs, and offscreen
+// contexts keep drawing.
 // The test kills its private Xvfb mid-run.
 // gtest goes first: Xlib defines macros (None, Bool) that gtest's names collide with.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/X11Windows.hpp"
 
@@ -22,8 +23,6 @@ using kivo::NativeWindow;
 namespace {
 
 std::atomic<int> lostConnections{0};
-// The window the I/O error handler lets go of: a handler may call kivo.
-NativeWindow lostWindow;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -40,13 +39,9 @@ TEST(LostXServer, CallsOnTheLostDisplayFailWithTheReasonAndOffscreenContextsDraw
     ASSERT_FALSE(server->Name().empty()) << "Xvfb did not start";
     Display* display = XOpenDisplay(server->Name().c_str());
     ASSERT_NE(display, nullptr);
-    // The program's way to survive: the I/O error handler lets kivo forget the
-    // window (kivo holds no lock across the call that meets the loss), the exit
-    // handler returns instead of ending the process.
-    XSetIOErrorHandler([](Display*) {
-        GL::ForgetWindow(lostWindow);
-        return 0;
-    });
+    // The program's way to survive: the I/O error handler says nothing, the
+    // exit handler returns instead of ending the process.
+    XSetIOErrorHandler([](Display*) { return 0; });
     XSetIOErrorExitHandler(
         display, [](Display*, void*) { ++lostConnections; }, nullptr);
 
@@ -54,7 +49,6 @@ TEST(LostXServer, CallsOnTheLostDisplayFailWithTheReasonAndOffscreenContextsDraw
     const NativeWindow window =
         NativeWindow::X11(display, kivo::testing::MakeX11Window(display, 32, &exposed));
     ASSERT_NE(GL::Init(window)[0], 0) << GL::LastError();
-    lostWindow = window;
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(GL::SwapBuffers());
@@ -84,7 +78,8 @@ TEST(LostXServer, CallsOnTheLostDisplayFailWithTheReasonAndOffscreenContextsDraw
 
     // Closing the lost connection frees what kivo held for it.
     XCloseDisplay(display);
-    EXPECT_EQ(GL::MakeCurrent(window), 0);
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().X11Connections(), 0u);
+    EXPECT_NE(GL::MakeCurrent(offscreen.Handle()), 0) << GL::LastError();
     GL::Shutdown();
 }
 

@@ -117,6 +117,21 @@ TEST_F(WaylandWindow, TakesContextOptions) {
     EXPECT_EQ(mask[0] & GL::CONTEXT_CORE_PROFILE_BIT, GL::CONTEXT_CORE_PROFILE_BIT);
 }
 
+// A context lives on one EGL display: the thread's offscreen context cannot
+// draw into a Wayland surface, which says so instead of drawing elsewhere.
+TEST_F(WaylandWindow, AnotherDisplaysContextIsRefused) {
+    OffscreenWindow offscreen(16, 16);
+    ASSERT_NE(GL::Init(offscreen.Handle())[1], 0) << GL::LastError();
+    XdgWindow window(*client_, "kivo other display");
+    EXPECT_EQ(GL::MakeCurrent(window.Handle(32, 32)), 0);
+    EXPECT_NE(GL::LastError().find("belongs to another display"), std::string::npos)
+        << GL::LastError();
+    // Its own context draws.
+    ASSERT_NE(GL::Init(window.Handle(32, 32))[1], 0) << GL::LastError();
+    ASSERT_TRUE(Present(0x10a040));
+    EXPECT_TRUE(IsFilled(Shown(0x10a040, 32, 32), 32, 32));
+}
+
 TEST_F(WaylandWindow, ResizeRefusesWhatItCannotDo) {
     XdgWindow window(*client_, "kivo resize errors");
     EXPECT_FALSE(GL::ResizeWindow(window.Handle(64, 64), 100, 100)) << "nothing held yet";
@@ -300,9 +315,43 @@ TEST_F(WaylandWindow, AThousandWindowsOpenedAndForgottenStayBounded) {
     const std::size_t fds = OpenFileDescriptors();
     const std::size_t rss = ResidentBytes();
     cycle(1000);
+    // What the run measured, in the test's XML report (--gtest_output=xml).
+    RecordProperty("fd_growth", static_cast<int>(OpenFileDescriptors()) - static_cast<int>(fds));
+    RecordProperty("rss_growth_kib", static_cast<int>((static_cast<long long>(ResidentBytes()) -
+                                                       static_cast<long long>(rss)) /
+                                                      1024));
     EXPECT_LE(OpenFileDescriptors(), fds + 2);
     EXPECT_EQ(EglWindowSystem::Instance().WaylandRecords(), 1u);
     EXPECT_EQ(EglWindowSystem::Instance().WaylandSurfaces(), 1u);
+    if (!SanitizerAllocator()) {
+        EXPECT_LE(ResidentBytes(), rss + 8u * 1024 * 1024)
+            << "grew by " << (ResidentBytes() - rss) / 1024 << " KiB";
+    }
+}
+
+// Each window the only one of its connection: every ForgetWindow terminates the
+// EGL display and the next Init opens it again, without leaving anything behind.
+TEST_F(WaylandWindow, AnEglDisplayOpenedAndClosedWithEachWindowStaysBounded) {
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            XdgWindow window(*client_, "kivo alone");
+            const NativeWindow handle = window.Handle(24, 24);
+            ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
+            ASSERT_TRUE(Present(0x203010));
+            ASSERT_TRUE(GL::ForgetWindow(handle));
+            ASSERT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
+        }
+    };
+    cycle(20);
+    const std::size_t fds = OpenFileDescriptors();
+    const std::size_t rss = ResidentBytes();
+    cycle(200);
+    // What the run measured, in the test's XML report (--gtest_output=xml).
+    RecordProperty("fd_growth", static_cast<int>(OpenFileDescriptors()) - static_cast<int>(fds));
+    RecordProperty("rss_growth_kib", static_cast<int>((static_cast<long long>(ResidentBytes()) -
+                                                       static_cast<long long>(rss)) /
+                                                      1024));
+    EXPECT_LE(OpenFileDescriptors(), fds + 2);
     if (!SanitizerAllocator()) {
         EXPECT_LE(ResidentBytes(), rss + 8u * 1024 * 1024)
             << "grew by " << (ResidentBytes() - rss) / 1024 << " KiB";
