@@ -176,7 +176,8 @@ public:
     // GL::MakeCurrent on it) has width x height pixels, on a new surface, and
     // what was drawn before is gone. Throws std::invalid_argument unless both
     // sizes are positive. No allocation; the surface is made again on the next
-    // GL::MakeCurrent.
+    // GL::MakeCurrent. (The WGL window system keeps an offscreen window's first
+    // size for now: there Resize changes nothing.)
     void Resize(std::int32_t width, std::int32_t height);
 
 private:

@@ -226,27 +226,19 @@ TEST(BufferArguments, AddressSizedValuesFitTheWidthOrAreRefused) {
 }
 
 // KIVO::CreateBuffer's 64-bit size reaches glBufferData whole (the described
-// int32 form cannot say it), after a name and a bind. On 32-bit targets it
-// does not fit OpenGL's address-sized count: refused before any call.
+// int32 form cannot say it), after a name and a bind.
 TEST(BufferArguments, CreateBufferPassesA64BitSizeWhole) {
     kivo::testing::RecordingTable table;
     const std::int64_t big = (std::int64_t{3} << 30) + 16; // 3 GiB + 16
     if (!kWideAddresses) {
-        for (const auto call :
-             {+[](std::int64_t size) {
-                  kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, size, GL::STATIC_DRAW);
-              },
-              +[](std::int64_t size) {
-                  kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, static_cast<std::uint64_t>(size),
-                                           GL::STATIC_DRAW);
-              }}) {
-            try {
-                call(big);
-                ADD_FAILURE() << "KIVO::CreateBuffer accepted " << big;
-            } catch (const std::length_error& e) {
-                EXPECT_EQ(std::string(e.what()).rfind("KIVO::CreateBuffer(): ", 0), 0u) << e.what();
-            }
-        }
+        ExpectRefused([&] { kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, big, GL::STATIC_DRAW); },
+                      "KIVO::CreateBuffer", big);
+        ExpectRefused(
+            [&] {
+                kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, static_cast<std::uint64_t>(big),
+                                         GL::STATIC_DRAW);
+            },
+            "KIVO::CreateBuffer", big);
         EXPECT_TRUE(table.Calls().empty());
         return;
     }
