@@ -154,8 +154,12 @@ TEST_F(X11Failures, AWindowDestroyedWithoutForgetWindowFailsSafelyAndLosesItsRec
     auto& system = EglWindowSystem::Instance();
     ASSERT_EQ(system.X11Records(), 1u);
 
-    // Destroyed while its device context is current.
+    // Destroyed while its device context is current. A swap makes no round
+    // trip: the X server's BadWindow for it shows at the window's next call once
+    // Xlib has read it (here XSync; in a program, its event loop).
     XDestroyWindow(display_, window);
+    XSync(display_, False);
+    GL::SwapBuffers();
     XSync(display_, False);
     EXPECT_FALSE(GL::SwapBuffers());
     EXPECT_TRUE(Starts(GL::LastError(), "GL::SwapBuffers(): window 0x"));
