@@ -30,6 +30,8 @@ struct OpenTrap {
     std::atomic<bool> applicationKnown{false};
     XErrorEvent caught{};
     bool hasError = false;
+    // Catch stayed installed when the last trap closed (requests were watched).
+    std::atomic<bool> lingering{false};
 };
 
 // Requests of closed traps the X server may not have answered yet: [first, end)
@@ -51,8 +53,11 @@ struct LateRecord {
 // What is watched and kept, in fixed arrays (no allocation per call). Catch may
 // run on any thread: every access holds `lock`, which is never held over an
 // Xlib call.
+// When every slot holds unanswered requests, a trap closes with one XSync
+// (answering them all): one round trip per kWatches calls of a program that
+// reads no events (events tell Xlib what the server has handled).
 struct Watched {
-    static constexpr std::size_t kWatches = 32;
+    static constexpr std::size_t kWatches = 256;
     static constexpr std::size_t kLate = 8;
     std::mutex lock;
     Watch watches[kWatches];
@@ -141,6 +146,24 @@ void SyncIfPending(Display* display) {
     }
 }
 
+// Puts the application's handler back once Catch lingers with nothing left to
+// watch; keeps a handler the application installed meanwhile. Not while this
+// thread has a trap open (that trap's close does it).
+void StopLingering() {
+    OpenTrap& trap = Trap();
+    if (openOnThisThread != 0 || !trap.lingering.load() || Watches().anyWatch.load() != 0) {
+        return;
+    }
+    const std::lock_guard lock(trap.oneAtATime);
+    if (!trap.lingering.load() || Watches().anyWatch.load() != 0) {
+        return;
+    }
+    if (const Handler current = XSetErrorHandler(trap.application.load()); current != &Catch) {
+        XSetErrorHandler(current);
+    }
+    trap.lingering.store(false);
+}
+
 std::string DescribeError(Display* display, const XErrorEvent& error) {
     char text[256] = {};
     XGetErrorText(display, error.error_code, text, sizeof text);
@@ -207,7 +230,8 @@ X11ErrorTrap::~X11ErrorTrap() {
         DropAnswered(w, display_, XLastKnownRequestProcessed(display_));
     }
     // Catch lingers while requests are watched.
-    if (w.anyWatch.load() == 0) {
+    trap.lingering.store(w.anyWatch.load() != 0);
+    if (!trap.lingering.load()) {
         // A Catch still running on another thread may read `application`: it stays.
         XSetErrorHandler(trap.application.load());
     }
@@ -242,12 +266,15 @@ int X11ErrorTrap::TakeLateError(_XDisplay* display, unsigned long window, std::s
         LateRecord* const kept = std::find_if(w.late, end, [&](const LateRecord& r) {
             return r.display == display && r.window == window;
         });
-        if (kept == end) {
-            return 0;
+        if (kept != end) {
+            error = kept->error;
+            std::move(kept + 1, end, kept);
+            --w.lateCount;
         }
-        error = kept->error;
-        std::move(kept + 1, end, kept);
-        --w.lateCount;
+    }
+    StopLingering();
+    if (error.error_code == 0) {
+        return 0;
     }
     problem = DescribeError(display, error);
     return error.error_code;
@@ -255,21 +282,24 @@ int X11ErrorTrap::TakeLateError(_XDisplay* display, unsigned long window, std::s
 
 void X11ErrorTrap::Forget(_XDisplay* display, unsigned long window) noexcept {
     Watched& w = Watches();
-    const std::lock_guard lock(w.lock);
-    const auto gone = [&](Display* d, unsigned long id) {
-        return d == display && (window == 0 || id == window);
-    };
-    LateRecord* const lateEnd =
-        std::remove_if(w.late, w.late + w.lateCount,
-                       [&](const LateRecord& r) { return gone(r.display, r.window); });
-    w.lateCount = static_cast<std::size_t>(lateEnd - w.late);
-    if (window == 0) {
-        Watch* const end =
-            std::remove_if(w.watches, w.watches + w.watchCount,
-                           [&](const Watch& watch) { return watch.display == display; });
-        w.watchCount = static_cast<std::size_t>(end - w.watches);
-        w.anyWatch.store(w.watchCount);
+    {
+        const std::lock_guard lock(w.lock);
+        const auto gone = [&](Display* d, unsigned long id) {
+            return d == display && (window == 0 || id == window);
+        };
+        LateRecord* const lateEnd =
+            std::remove_if(w.late, w.late + w.lateCount,
+                           [&](const LateRecord& r) { return gone(r.display, r.window); });
+        w.lateCount = static_cast<std::size_t>(lateEnd - w.late);
+        if (window == 0) {
+            Watch* const end =
+                std::remove_if(w.watches, w.watches + w.watchCount,
+                               [&](const Watch& watch) { return watch.display == display; });
+            w.watchCount = static_cast<std::size_t>(end - w.watches);
+            w.anyWatch.store(w.watchCount);
+        }
     }
+    StopLingering();
 }
 
 int X11ErrorTrap::ErrorCode() const noexcept {
