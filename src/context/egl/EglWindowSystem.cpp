@@ -301,7 +301,7 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
-bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool read) {
     _XDisplay* x = nullptr;
     unsigned long id = 0;
     bool held = false;
@@ -322,7 +322,9 @@ bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
     int error = 0;
     if (held) {
         // No round trip: the errors of the window's earlier calls that have come in.
-        X11ReadWithoutWaiting(x);
+        if (read) {
+            X11ReadWithoutWaiting(x);
+        }
         error = X11ErrorTrap::TakeLateError(x, id, problem);
     } else {
         // A window kivo has no surface for yet: one round trip tells whether it exists.
@@ -836,8 +838,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
-    // Late errors of earlier calls, without the lock (see CheckX11Window).
-    const bool there = CheckX11Window(hdc);
+    // Late errors of earlier calls that Xlib has read, without the lock (see CheckX11Window).
+    const bool there = CheckX11Window(hdc, false);
     const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return ReportEglFailure("eglBindAPI");
@@ -884,7 +886,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
-    if (!CheckX11Window(hdc)) {
+    if (!CheckX11Window(hdc, false)) {
         return false;
     }
     {
@@ -901,9 +903,9 @@ bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
             return false;
         }
     }
-    // A driver that waited for a reply in the swap has had every error of the
-    // requests before it, the probe's included: they show now, not a call later.
-    return CheckX11Window(hdc);
+    // What the X server has sent by now (one non-blocking read): errors of
+    // earlier calls that have come in show now, not a call later.
+    return CheckX11Window(hdc, true);
 }
 
 namespace {

@@ -69,7 +69,7 @@ void X11ProbeWindow(_XDisplay* display, unsigned long window) noexcept {
 }
 
 void X11ReadWithoutWaiting(_XDisplay* display) noexcept {
-    XEventsQueued(display, QueuedAfterFlush);
+    XEventsQueued(display, QueuedAfterReading);
 }
 
 bool X11ConnectionLost(_XDisplay* display) noexcept {

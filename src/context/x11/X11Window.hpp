@@ -41,9 +41,8 @@ bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& he
 // is gone, and with nothing otherwise. No round trip.
 void X11ProbeWindow(_XDisplay* display, unsigned long window) noexcept;
 
-// Sends what Xlib has buffered and reads what the X server has sent by now,
-// without waiting (errors go to the error handler, events to the queue). No
-// round trip: one write when requests are buffered, one non-blocking read.
+// Reads what the X server has sent by now, without waiting (errors go to the
+// error handler, events to the queue). No round trip: one non-blocking read.
 void X11ReadWithoutWaiting(_XDisplay* display) noexcept;
 
 // True once Xlib has met an I/O error on `display` (the X server went away, or
