@@ -11,7 +11,9 @@
 #   make test-windows  cross-build for 64-bit Windows (MinGW-w64) into build-windows/
 #                    and run the whole suite under Wine on a private Xvfb
 #   make test-windows32  the same for 32-bit Windows (build-windows32/, 32-bit Wine)
-#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/) and run the whole suite
+#   make test-m32    build for 32-bit x86 Linux (g++ -m32, build-m32/), run the whole suite,
+#                    and build and run 32-bit consumers of the installed tree and the checkout
+#   make package-m32 the i386 .deb files of a 32-bit build (build-package-m32/), checked the same way
 #   make test-bits   matrix and normal results of an -O3 -march=native build
 #                    against the committed bits of the release build
 #   make fuzz        build and run the libFuzzer targets (FUZZ_SECONDS each, default 60)
@@ -35,7 +37,7 @@ DEMO_ARGS ?=
 CMAKE_ARGS ?=
 
 .PHONY: all deps build test test-corpus demo bench header-cost test-asan test-tsan test-bits \
-	test-windows test-windows32 test-m32 fuzz lint format install package docs abi-check abi-record clean
+	test-windows test-windows32 test-m32 fuzz lint format install package package-m32 docs abi-check abi-record clean
 
 all: build
 
@@ -103,6 +105,21 @@ test-m32:
 	cmake --preset m32 $(CMAKE_ARGS)
 	cmake --build --preset m32 -j $(JOBS)
 	@sh scripts/run-tests.sh build-m32
+	@sh tests/install/check-install.sh build-m32 . build-m32/install-check
+	@KIVO_CHECK_JOBS=$(JOBS) sh tests/install/check-subdirectory.sh . build-m32/subdirectory-check \
+	    $(CURDIR)/cmake/linux-i686.cmake
+
+# The i386 packages of a 32-bit build, checked by unpacking them and building
+# 32-bit programs against them. The exported symbols are recorded for the
+# 64-bit library only (std::int64_t is another type, so other names, here).
+package-m32:
+	@sh scripts/install-deps.sh m32 package
+	cmake --preset package-m32 $(CMAKE_ARGS)
+	cmake --build --preset package-m32 -j $(JOBS)
+	rm -f build-package-m32/*.deb build-package-m32/*.ddeb
+	cd build-package-m32 && cpack -G DEB
+	lintian --fail-on error build-package-m32/*.deb build-package-m32/*.ddeb
+	@sh tests/install/check-package.sh build-package-m32 . build-package-m32/package-check
 
 # The user's flags at their most eager: wider vectors, FMA, contraction on.
 test-bits:
@@ -154,4 +171,4 @@ docs:
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-bits build-fuzz build-bench build-package build-docs \
-	    build-windows build-windows32 build-m32 out
+	    build-windows build-windows32 build-m32 build-package-m32 out

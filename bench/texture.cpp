@@ -558,6 +558,9 @@ long DecodePeakBytes(const std::vector<std::uint8_t>& png, Decoder decode) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(out[0]);
+        // Every large block from fresh pages, so that the decode's peak shows
+        // (the benchmarks themselves run with the allocator's defaults).
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         decode(png);
@@ -713,8 +716,6 @@ BENCHMARK(BM_PngSave_RGB_Libpng)->Unit(benchmark::kMillisecond);
 // command line come later and win. --page FILE writes the images tables into
 // FILE between <!-- bench-images:begin --> and <!-- bench-images:end -->.
 int main(int argc, char** argv) {
-    // Every large block from mmap, so that a decode's peak shows in its child.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char repetitions[] = "--benchmark_repetitions=5";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";

@@ -67,6 +67,11 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/kivoDebianFinish.cmake)
 set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A 32-bit x86 build (cmake/linux-i686.cmake) makes i386 packages; CPack would
+# otherwise take the machine's own architecture.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+endif()
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libkivo0)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The packages' long descriptions, wrapped as Debian wants them (lines under 80).

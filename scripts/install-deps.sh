@@ -5,7 +5,9 @@
 # Packages named PKG:i386 are 32-bit x86 ones: the i386 architecture is added
 # to dpkg first when it is not there yet.
 # As root it runs apt-get directly, otherwise through sudo; when neither is
-# possible it names the missing packages and fails.
+# possible it names the missing packages and fails. Installs run one at a time
+# (CI runs several make targets at once, and apt-get update does not wait for
+# another one's lock).
 set -eu
 
 # The Debian development package of each library kivo uses (third field of
@@ -30,13 +32,14 @@ packages_for() {
     docs) echo "doxygen" ;;
     # The Debian packages: CPack's tools (dpkg-deb, strip, objcopy) and lintian to check them.
     package) echo "dpkg-dev binutils file lintian" ;;
-    # The Windows build under Wine: the MinGW-w64 compilers (posix threads),
-    # zlib for the PNG codec, GoogleTest's sources, Wine and the X libraries its display driver loads
+    # The Windows build under Wine: the MinGW-w64 compilers (posix threads), the
+    # OpenGL registry and Python for the generated files, zlib for the PNG codec,
+    # GoogleTest's sources, Wine and the X libraries its display driver loads
     # (libGL for WGL, on Mesa), and Xvfb for the display.
-    windows) echo "cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
+    windows) echo "cmake make khronos-api python3 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
     # The 32-bit Windows build under 32-bit Wine: the i686 compilers, the 32-bit
     # Wine loader and the 32-bit X and GL libraries its display driver loads.
-    windows32) echo "cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev googletest wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxcomposite1:i386 libxinerama1:i386 libxxf86vm1:i386 xvfb xauth" ;;
+    windows32) echo "cmake make khronos-api python3 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev googletest wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxcomposite1:i386 libxinerama1:i386 libxxf86vm1:i386 xvfb xauth" ;;
     # The 32-bit Linux build (-m32): the multilib compilers, the i386 development
     # packages of every library kivo uses, and Mesa's i386 drivers to run on.
     m32) echo "cmake make g++ g++-multilib gcc-multilib pkg-config khronos-api python3 googletest libgl-dev:i386 libgl1-mesa-dri:i386 libegl-mesa0:i386 $(library_packages | sed 's/\([^ ]\+\)/\1:i386/g') xvfb xauth" ;;
@@ -49,13 +52,17 @@ for group in "$@"; do
     wanted="$wanted $(packages_for "$group")"
 done
 
-missing=""
-for pkg in $wanted; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-        case " $missing " in *" $pkg "*) ;; *) missing="$missing $pkg" ;; esac
-    fi
-done
+# Sets `missing` to the wanted packages that are not installed.
+find_missing() {
+    missing=""
+    for pkg in $wanted; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            case " $missing " in *" $pkg "*) ;; *) missing="$missing $pkg" ;; esac
+        fi
+    done
+}
 
+find_missing
 [ -z "$missing" ] && exit 0
 
 echo "Installing missing Debian packages:$missing"
@@ -68,6 +75,13 @@ else
     echo "       install them with: sudo apt-get install$missing" >&2
     exit 1
 fi
+
+# One install at a time: the lock is held until this script exits, and what
+# another install brought in meanwhile is not asked for again.
+exec 9>"${TMPDIR:-/tmp}/kivo-install-deps.lock"
+flock 9
+find_missing
+[ -z "$missing" ] && exit 0
 
 export DEBIAN_FRONTEND=noninteractive
 case "$missing" in

@@ -31,7 +31,11 @@ win32)
     ;;
 *) echo "run-windows-tests.sh: unknown architecture '$arch' (win64 or win32)" >&2; exit 2 ;;
 esac
+# wineserver64 serves 32-bit prefixes too; a machine with only 32-bit Wine has wineserver32.
 server=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
+if [ ! -x "$server" ] && [ "$arch" = win32 ]; then
+    server=/usr/lib/wine/wineserver32
+fi
 [ -x "$loader" ] || { echo "run-windows-tests.sh: no Wine loader (Debian: $package)" >&2; exit 1; }
 
 export WINEPREFIX="$build/wine-prefix"

@@ -81,10 +81,11 @@ struct BitmapLimits {
     std::uint64_t MaxFileBytes = 0;
 };
 
-// How Save writes a PNG file. `compression` is the deflate level, 0 (stored,
-// fastest) to 9 (smallest, slowest).
+// How Save writes a PNG file. `compression` is the deflate effort, 0 (stored,
+// fastest) to 9 (smallest, slowest); the default 7 writes files no larger than
+// libpng's defaults on photographs, screenshots, illustrations and charts.
 struct PngOptions {
-    std::int32_t compression = 5;
+    std::int32_t compression = 7;
 };
 
 // How chroma is sampled in a JPEG file: full (4:4:4), halved across (4:2:2),
@@ -182,9 +183,13 @@ public:
     }
 
     // Writes an 8-bit PNG whatever the name: RGBA for the formats with alpha
-    // (premultiplied colours are divided back), RGB for the others; every row
-    // Up-filtered, deflated at options.compression. Converts one row at a
-    // time. Throws std::invalid_argument for a level outside 0 to 9.
+    // (premultiplied colours are divided back), RGB for the others; each row
+    // with the filter whose output has the smallest sum of magnitudes (none
+    // at compression 0), deflated at options.compression. Converts and
+    // filters one row at a time; on Linux the filtered image (1 + 3 or 4
+    // bytes per pixel) and its compressed stream are held whole, as libdeflate
+    // compresses them at once. Throws std::invalid_argument for a level
+    // outside 0 to 9.
     void Save(std::string_view path, const PngOptions& options) const;
     template <PathLike P>
     void Save(const P& path, const PngOptions& options) const {

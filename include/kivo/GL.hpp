@@ -1,10 +1,11 @@
-// kivo::GL: one OpenGL rendering context bound to a window, the entry points
+// kivo::GL: OpenGL rendering contexts bound to the windows a program has (a
+// context of its own for each window GL::Init is given), the entry points
 // loaded after OpenGL 1.1, the named enumerants, and thin typed wrappers over
 // OpenGL and GLU calls.
 //
 // All operations are static. Every operation that reaches OpenGL belongs to the
-// thread on which the context made by GL::Init is current. OpenGL's error flag
-// is never read: results come back as OpenGL gives them.
+// thread on which a context is current (GL::Init, GL::MakeCurrent). OpenGL's
+// error flag is never read: results come back as OpenGL gives them.
 #pragma once
 
 #include "kivo/detail/Standard.hpp"
@@ -1179,7 +1180,7 @@ private:
     }
 
     // The library's own state: the device context in use and the rendering
-    // context, each thread's own.
+    // context of the calling thread (what is current on it, or was last).
     static inline thread_local std::intptr_t sHDC = 0;
     static inline thread_local std::intptr_t sHGLRC = 0;
 };

@@ -1,24 +1,28 @@
-// PNG encoding: 8-bit RGB or RGBA, every row Up-filtered, deflated by zlib at
-// level 5 (memLevel 8) and written as IDAT chunks of up to 256 KiB.
+// PNG encoding: 8-bit RGB or RGBA, each row with the filter of the smallest
+// sum of magnitudes (PngFilterChoice), written as IDAT chunks of up to 256 KiB.
 //
-// libpng's defaults (level 6, and a choice among the five filters made for
-// each row from trial filterings) spend about half their time choosing
-// filters. One fixed filter costs a single pass; Up keeps the rows of smooth
-// images aligned for deflate, and level 5 is the fastest lazy-matching level
-// whose files stay within a few percent of libpng's (levels 1 to 3 match
-// greedily and write files 50-90% larger on the benchmark's images).
+// On Linux the filtered rows are gathered and compressed at once by libdeflate
+// at the asked level: at level 7 its files are no larger than libpng's
+// defaults (zlib level 6 with the same filter choice) on the benchmark's
+// photographs, screenshots, illustrations and charts, in about the time zlib
+// level 5 took over Up-filtered rows before. Without libdeflate (the Windows
+// build) the rows stream through zlib's deflate at the same level.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "drawing/Adler32.hpp"
+#include "drawing/DeflateWhole.hpp"
 #include "drawing/PixelConversion.hpp"
 #include "drawing/PngChunks.hpp"
 #include "drawing/PngCodec.hpp"
+#include "drawing/PngFilterChoice.hpp"
 #include "drawing/PngFilters.hpp"
 #include "drawing/PngPixels.hpp"
 #include "drawing/ReplacingFile.hpp"
@@ -126,6 +130,7 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path,
     const PixelFormat plain = alpha ? PixelFormat::Format32bppArgb : PixelFormat::Format24bppRgb;
     const std::size_t bpp = alpha ? 4 : 3;
     const auto width = static_cast<std::size_t>(bitmap.Width());
+    const auto height = static_cast<std::size_t>(bitmap.Height());
     const std::size_t length = width * bpp;
     try {
         ReplacingFile file(path);
@@ -138,17 +143,32 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path,
         ihdr[9] = alpha ? 6 : 2;
         out.Chunk("IHDR", ihdr, sizeof ihdr);
 
-        // converted (when the format differs), rgb: this row, prior: the one above,
-        // filtered: the filter byte and the row.
+        // converted (when the format differs), rgb: this row, prior: the one
+        // above, stored: a filter byte of 0 and the row, for level 0.
         std::vector<std::uint8_t> buffers(4 * (length + kFilterPadding) + 1);
         std::uint8_t* converted = buffers.data();
         std::uint8_t* rgb = converted + length + kFilterPadding;
         std::uint8_t* prior = rgb + length + kFilterPadding;
-        std::uint8_t* filtered = prior + length + kFilterPadding;
-        filtered[0] = 2; // Up
-        Deflater deflater(level);
+        std::uint8_t* stored = prior + length + kFilterPadding;
+        FilterChoice choice(length, bpp);
+        // The whole filtered image compressed at once where the build can
+        // (libdeflate: faster and smaller than zlib at the same level), else
+        // each row streamed through zlib's deflate.
+        std::vector<std::uint8_t> all;
+        bool whole = HaveDeflateWhole();
+        if (whole) {
+            try {
+                all.reserve(height * (1 + length));
+            } catch (const std::bad_alloc&) {
+                whole = false;
+            }
+        }
+        std::optional<Deflater> deflater;
+        if (!whole) {
+            deflater.emplace(level);
+        }
         const auto* rows = static_cast<const std::uint8_t*>(pixels.Scan0);
-        for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        for (std::size_t y = 0; y < height; ++y) {
             const std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * pixels.Stride;
             if (pixels.PixelFormat != plain) {
                 ConvertPixels(row, pixels.Stride, pixels.PixelFormat, converted, 0, plain,
@@ -156,10 +176,25 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path,
                 row = converted;
             }
             // Blue and red change places: the swap is its own inverse.
-            SwapRedBlue(row, rgb, static_cast<std::uint32_t>(bitmap.Width()), bpp);
-            FilterRow(2, rgb, prior, filtered + 1, length, bpp);
-            deflater.Add(filtered, length + 1, y + 1 == bitmap.Height(), out);
+            SwapRedBlue(row, rgb, static_cast<std::uint32_t>(width), bpp);
+            const std::uint8_t* filtered = stored;
+            if (level == 0) {
+                std::memcpy(stored + 1, rgb, length); // stored data: filters gain nothing
+            } else {
+                filtered = choice.Filter(rgb, prior);
+            }
+            if (whole) {
+                all.insert(all.end(), filtered, filtered + 1 + length);
+            } else {
+                deflater->Add(filtered, length + 1, y + 1 == height, out);
+            }
             std::swap(rgb, prior);
+        }
+        if (whole) {
+            const std::vector<std::uint8_t> stream = DeflateWhole(all.data(), all.size(), level);
+            for (std::size_t at = 0; at < stream.size(); at += kIdatBytes) {
+                out.Chunk("IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
+            }
         }
         out.Chunk("IEND", ihdr, 0);
         file.Commit();

@@ -165,18 +165,4 @@ bool UnfilterRow(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prior
     }
 }
 
-void FilterRow(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* prior,
-               std::uint8_t* out, std::size_t length, std::size_t bpp) noexcept {
-    if (type == 2) {
-        for (std::size_t i = 0; i < length; ++i) {
-            out[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
-        }
-        return;
-    }
-    std::memcpy(out, row, std::min(bpp, length));
-    for (std::size_t i = bpp; i < length; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
-    }
-}
-
 } // namespace kivo::detail

@@ -1,4 +1,5 @@
-// The five PNG scanline filters, undone on decode and applied on encode.
+// The five PNG scanline filters, undone on decode (PngFilterChoice.hpp applies
+// them on encode).
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,7 @@
 
 namespace kivo::detail {
 
-// Bytes the row buffers of UnfilterRow and FilterRow must hold beyond the row
+// Bytes the row buffers of UnfilterRow must hold beyond the row
 // itself (the vector loops read and write whole 16-byte blocks).
 inline constexpr std::size_t kFilterPadding = 16;
 
@@ -16,9 +17,5 @@ inline constexpr std::size_t kFilterPadding = 16;
 // No allocation; Sub and Paeth use SSE2 for 3 and 4 bytes per pixel.
 bool UnfilterRow(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prior,
                  std::size_t length, std::size_t bpp) noexcept;
-
-// Writes `row` filtered with Sub (type 1) or Up (type 2) to `out`.
-void FilterRow(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* prior,
-               std::uint8_t* out, std::size_t length, std::size_t bpp) noexcept;
 
 } // namespace kivo::detail

@@ -159,7 +159,7 @@ detail::NewFile detail::CreateFileBeside(const std::string& path) {
         const int fd = static_cast<int>(file.handle);
         if (::geteuid() == 0 &&
             (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-            (void)::fchown(fd, existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
         }
         (void)::fchmod(fd, existing.st_mode & 07777);
     }

@@ -12,14 +12,17 @@ kivo_sources(KIVO_SOURCES
   PngChunks.cpp
   PngDecode.cpp
   PngEncode.cpp
+  PngFilterChoice.cpp
   PngFilters.cpp
   PngPixels.cpp
   ReplacingFile.cpp)
-# Reading and writing the files themselves, the whole-stream inflater
-# (libdeflate on Linux) and the JPEG library (libjpeg-turbo on Linux); the
+# Reading and writing the files themselves, the whole-stream inflater and
+# compressor (libdeflate on Linux) and the JPEG library (libjpeg-turbo on Linux); the
 # Windows build has neither library: PNG inflates through zlib, JPEG is refused.
 if(WIN32)
-  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32InflateWhole.cpp Win32Jpeg.cpp)
+  kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32DeflateWhole.cpp Win32InflateWhole.cpp
+                   Win32Jpeg.cpp)
 else()
-  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixInflateWhole.cpp PosixJpegTurbo.cpp)
+  kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixDeflateWhole.cpp PosixInflateWhole.cpp
+                   PosixJpegTurbo.cpp)
 endif()

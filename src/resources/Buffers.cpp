@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <limits>
 
 #include "kivo/GL.hpp"
 #include "kivo/KIVO.hpp"
@@ -16,11 +15,7 @@ std::uint32_t KIVO::CreateBuffer(std::uint32_t target, std::int32_t size, std::u
 std::uint32_t KIVO::CreateBuffer(std::uint32_t target, std::int64_t size, std::uint32_t usage) {
     detail::RequireNotNegative("KIVO::CreateBuffer", "size", size);
     // OpenGL's byte counts are address-sized: 32 bits on 32-bit systems.
-    if constexpr (sizeof(std::intptr_t) < sizeof(std::int64_t)) {
-        if (size > std::numeric_limits<std::intptr_t>::max()) {
-            detail::ThrowTooLarge("KIVO::CreateBuffer");
-        }
-    }
+    static_cast<void>(detail::AddressSized("KIVO::CreateBuffer", "size", size));
     const std::uint32_t buffer = GL::CreateBuffer();
     GL::BindBuffer(target, buffer);
     GL::BufferData(target, size, nullptr, usage);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drawing/PngFilterChoice.hpp"
 #include "kivo/Drawing.hpp"
 #include "support/BitmapPixels.hpp"
 #include "support/PngBytes.hpp"
@@ -381,6 +383,98 @@ TEST_F(Png, SixteenBitRoundingTrnsAndPaletteEdges) {
     EXPECT_EQ(Pixels(b, PF::Format24bppRgb),
               (std::vector<std::uint8_t>{30, 20, 10, 30, 20, 10, 30, 20, 10, 60, 50, 40, 0, 0, 0,
                                          30, 20, 10}));
+}
+
+// Every compression level writes the same pixels (whatever filters were
+// chosen: the decoder undoes each one); higher levels write smaller files,
+// level 0 stores them (a file at least as large as the scanlines).
+TEST_F(Png, CompressionLevelsKeepThePixelsAndTradeSizeForTime) {
+    Bitmap picture(96, 64, PF::Format32bppArgb);
+    {
+        const BitmapData d =
+            picture.LockBits({0, 0, 96, 64}, ImageLockMode::WriteOnly, PF::Format32bppArgb);
+        for (int y = 0; y < 64; ++y) {
+            auto* row = static_cast<std::uint8_t*>(d.Scan0) + y * d.Stride;
+            for (int x = 0; x < 96; ++x) {
+                // Top half: vertical stripes (Sub-unfriendly, Up-friendly);
+                // bottom half: horizontal gradient with noise.
+                const int v = y < 32 ? (x % 7) * 30 : x * 2 + ((x * 13 + y * 7) % 5);
+                row[4 * x] = static_cast<std::uint8_t>(v);
+                row[4 * x + 1] = static_cast<std::uint8_t>(v + y);
+                row[4 * x + 2] = static_cast<std::uint8_t>(255 - v);
+                row[4 * x + 3] = static_cast<std::uint8_t>(200 + x % 50);
+            }
+        }
+        picture.UnlockBits(d);
+    }
+    std::vector<std::uintmax_t> sizes;
+    for (std::int32_t level = 0; level <= 9; ++level) {
+        SCOPED_TRACE(level);
+        const fs::path path = File("level.png");
+        picture.Save(path, PngOptions{level});
+        sizes.push_back(fs::file_size(path));
+        Bitmap loaded = Bitmap::FromFile(path);
+        EXPECT_EQ(Pixels(loaded, PF::Format32bppArgb), Pixels(picture, PF::Format32bppArgb));
+    }
+    EXPECT_GE(sizes[0], 64u * (1 + 96 * 4));
+    EXPECT_LT(sizes[9], sizes[1]);
+    EXPECT_LT(sizes[7], sizes[0] / 4);
+    picture.Save(File("default.png"));
+    EXPECT_EQ(ReadFile(File("default.png")).size(), sizes[7]);
+}
+
+// The filter of each row is the one whose output is smallest in magnitude:
+// a row equal to the one above takes Up, a ramp takes Sub (ties go to the
+// lower type), and 40 rows long enough for the vector loop agree with a
+// plain reference of the five filters.
+TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
+    const std::size_t n = 53; // 16-byte blocks and a tail, with 3 bytes per pixel
+    std::vector<std::uint8_t> prior(n), row(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        prior[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    kivo::detail::FilterChoice choice(n, 3);
+    EXPECT_EQ(choice.Filter(prior.data(), prior.data())[0], 2); // Up: all zero
+    for (std::size_t i = 0; i < n; ++i) {
+        row[i] = static_cast<std::uint8_t>(i / 3 * 5);
+    }
+    const std::vector<std::uint8_t> zeros(n);
+    EXPECT_EQ(choice.Filter(row.data(), zeros.data())[0], 1); // Sub: all 5 (and Paeth ties)
+
+    auto paeth = [](int a, int b, int c) {
+        const int p = a + b - c;
+        const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    std::uint32_t state = 99;
+    for (int trial = 0; trial < 40; ++trial) {
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            prior[i] = row[i];
+            row[i] = static_cast<std::uint8_t>((state >> 24) % (trial + 2) + i * (trial % 3));
+        }
+        std::uint64_t best = ~std::uint64_t{0};
+        int bestType = 0;
+        std::vector<std::uint8_t> bestBytes;
+        for (int type = 0; type < 5; ++type) {
+            std::vector<std::uint8_t> out(n);
+            std::uint64_t cost = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = i >= 3 ? row[i - 3] : 0, b = prior[i], c = i >= 3 ? prior[i - 3] : 0;
+                const int predicted[5] = {0, a, b, (a + b) / 2, paeth(a, b, c)};
+                out[i] = static_cast<std::uint8_t>(row[i] - predicted[type]);
+                cost += out[i] < 128 ? out[i] : 256 - out[i];
+            }
+            if (cost < best) {
+                best = cost;
+                bestType = type;
+                bestBytes = out;
+            }
+        }
+        const std::uint8_t* chosen = choice.Filter(row.data(), prior.data());
+        ASSERT_EQ(chosen[0], bestType) << "trial " << trial;
+        EXPECT_EQ(std::vector<std::uint8_t>(chosen + 1, chosen + 1 + n), bestBytes);
+    }
 }
 
 // A tRNS colour counts only in the bits of the image's depth: bits above it

@@ -230,6 +230,18 @@ TEST(BufferArguments, AddressSizedValuesFitTheWidthOrAreRefused) {
 TEST(BufferArguments, CreateBufferPassesA64BitSizeWhole) {
     kivo::testing::RecordingTable table;
     const std::int64_t big = (std::int64_t{3} << 30) + 16; // 3 GiB + 16
+    if (!kWideAddresses) {
+        ExpectRefused([&] { kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, big, GL::STATIC_DRAW); },
+                      "KIVO::CreateBuffer", big);
+        ExpectRefused(
+            [&] {
+                kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, static_cast<std::uint64_t>(big),
+                                         GL::STATIC_DRAW);
+            },
+            "KIVO::CreateBuffer", big);
+        EXPECT_TRUE(table.Calls().empty());
+        return;
+    }
     kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, big, GL::STATIC_DRAW);
     kivo::KIVO::CreateBuffer(GL::ARRAY_BUFFER, static_cast<std::uint64_t>(big), GL::STATIC_DRAW);
     ASSERT_EQ(table.Calls().size(), 6u);

@@ -8,4 +8,6 @@ source=$2
 scratch=$3
 rm -rf "$scratch"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-sh "$source/tests/install/check-consumer.sh" "$scratch/prefix" "$source" "$scratch"
+# The consumer is built for the build's own target (its toolchain file, if any).
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+sh "$source/tests/install/check-consumer.sh" "$scratch/prefix" "$source" "$scratch" "$toolchain"

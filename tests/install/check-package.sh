@@ -58,4 +58,6 @@ if grep -Eq '\.(a|hpp|pc|cmake)$|libkivo\.so$' "$scratch/libkivo0.files"; then
     exit 1
 fi
 
-sh "$source/tests/install/check-consumer.sh" "$scratch/root/usr" "$source" "$scratch"
+# The consumer is built for the packages' target (the build's toolchain file, if any).
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$packages/CMakeCache.txt")
+sh "$source/tests/install/check-consumer.sh" "$scratch/root/usr" "$source" "$scratch" "$toolchain"

@@ -268,6 +268,31 @@ template <int A, int B, int C, int D>
     return __builtin_bit_cast(Lanes16, __builtin_bit_cast(Ints16, x) ^ negate);
 }
 
+// SinglePrecisionHoldsSse with the test for tiny entries on all sixteen at
+// once (the same integer compares, so the same decisions).
+[[gnu::always_inline]] inline bool SinglePrecisionHolds16(Lanes16 all, Lanes4 r0, Lanes4 r1,
+                                                          Lanes4 r2, Lanes4 r3, float det) {
+    using Bits16 [[gnu::vector_size(64)]] = unsigned;
+    constexpr int kTinyBelow = static_cast<int>(kSmallestEntryBits + 0x7fffffffu);
+    const Bits16 magnitude = __builtin_bit_cast(Bits16, all) & 0x7fffffffu;
+    const Ints16 tiny16 = __builtin_bit_cast(Ints16, magnitude + 0x7fffffffu) < kTinyBelow;
+    const auto half = [](Ints16 v, int high) {
+        using Ints8 [[gnu::vector_size(32)]] = int;
+        return high ? Ints8{v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]}
+                    : Ints8{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+    };
+    const auto tiny8 = half(tiny16, 0) | half(tiny16, 1);
+    const Ints4 tiny = __builtin_shufflevector(tiny8, tiny8, 0, 1, 2, 3) |
+                       __builtin_shufflevector(tiny8, tiny8, 4, 5, 6, 7);
+    const Lanes4 mask = AsLanes(Ints4{} + 0x7fffffff);
+    const Lanes4 column = Add(Add(Add(And(r0, mask), And(r1, mask)), And(r2, mask)), And(r3, mask));
+    const Ints4 wide = AsInts(column) > static_cast<int>(kLargestColumnBits);
+    const Lanes4 pairs = Mul(column, Shuffle<1, 0, 3, 2>(column, column));
+    const float bound = Mul(pairs[0], pairs[2]);
+    return __builtin_ia32_movmskps(AsLanes(tiny | wide)) == 0 &&
+           __builtin_fabsf(det) > Mul(bound, kDeterminantMargin);
+}
+
 [[gnu::always_inline]] inline bool InvertWide16(const float* m, float* out) {
     Lanes16 all;
     std::memcpy(&all, m, sizeof all);
@@ -288,7 +313,7 @@ template <int A, int B, int C, int D>
     const Lanes4 q = Add(p, MoveHighLow(p, p));
     const Lanes4 det = Rounded(AddLow(q, Shuffle<1, 1, 1, 1>(q, q)));
     const Lanes4 scale = DivideLow(Scalar4(1), det);
-    if (!NormalReciprocal(scale[0]) || !SinglePrecisionHoldsSse(r0, r1, r2, r3, det[0]))
+    if (!NormalReciprocal(scale[0]) || !SinglePrecisionHolds16(all, r0, r1, r2, r3, det[0]))
         [[unlikely]] {
         return InvertInDouble(m, out);
     }

@@ -184,6 +184,25 @@ TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
     GL::Shutdown();
 }
 
+// Each window its own context, each window destroyed while its context is
+// current: the context goes once the next one is made current.
+TEST(LifecycleOffscreen, AThousandWindowsWithContextsOfTheirOwnComeAndGoBounded) {
+    Bounds bounds(kRounds, "offscreen windows, each with its own context");
+    for (int round = -20; round < kRounds; ++round) {
+        if (round == 0) {
+            bounds.Start();
+        }
+        const kivo::OffscreenWindow window(16, 16);
+        ASSERT_NE(GL::Init(window.Handle())[0], 0) << GL::LastError();
+        ClearTo(0, 0, 1);
+        ASSERT_TRUE(GL::SwapBuffers());
+        ASSERT_LE(System().Contexts(), 2u);
+    }
+    bounds.Check();
+    GL::Shutdown();
+    EXPECT_EQ(System().Contexts(), 0u);
+}
+
 TEST(LifecycleOffscreen, AHundredThousandPaintEventsLeaveEverythingFlat) {
     kivo::OffscreenWindow window(16, 16);
     ASSERT_NE(GL::Init(window.Handle())[0], 0);

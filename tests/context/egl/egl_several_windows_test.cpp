@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <array>
 #include <cstdint>
@@ -148,6 +149,34 @@ TEST_F(SeveralWindows, MakeCurrentWithNoContextToMakeCurrentFailsWithAReason) {
     EXPECT_EQ(GL::MakeCurrent(window), 0);
     EXPECT_TRUE(Contains(GL::LastError(), "no context to make current")) << GL::LastError();
     EXPECT_EQ(GL::MakeCurrent(kivo::PaintEventArgs(window)), 0);
+}
+
+// A window of a visual no config draws into: a 32-bit one with alpha.
+TEST_F(SeveralWindows, AWindowOfAVisualKivoCannotDrawIntoIsRefusedNamingTheVisual) {
+    XVisualInfo argb{};
+    if (XMatchVisualInfo(display_, DefaultScreen(display_), 32, TrueColor, &argb) == 0) {
+        GTEST_SKIP() << "no 32-bit visual on this X server";
+    }
+    XSetWindowAttributes attributes{};
+    attributes.colormap =
+        XCreateColormap(display_, DefaultRootWindow(display_), argb.visual, AllocNone);
+    const Window window =
+        XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 16, 16, 0, argb.depth,
+                      InputOutput, argb.visual, CWColormap | CWBorderPixel, &attributes);
+    const NativeWindow handle = NativeWindow::X11(display_, window);
+
+    EXPECT_EQ(GL::Init(handle), (std::array<std::intptr_t, 2>{0, 0}));
+    const std::string why = GL::LastError();
+    EXPECT_TRUE(Contains(why, "(TrueColor, depth 32), which no EGL config draws into")) << why;
+    EXPECT_TRUE(Contains(why, "kivo draws into windows of visual 0x")) << why;
+
+    // Nor does the thread's context, made for another window.
+    ASSERT_NE(GL::Init(NewWindow())[0], 0) << GL::LastError();
+    EXPECT_EQ(GL::MakeCurrent(handle), 0);
+    EXPECT_TRUE(Contains(GL::LastError(), "does not draw into")) << GL::LastError();
+    GL::ForgetWindow(handle);
+    XDestroyWindow(display_, window);
+    XFreeColormap(display_, attributes.colormap);
 }
 
 TEST_F(SeveralWindows, InitAgainOnTheSameWindowReplacesOnlyThatWindowsContext) {

@@ -59,7 +59,10 @@ protected:
     // descriptors and the heap stay as they were, and the next frame is shown.
     template <typename MakeCurrent>
     void ExpectFlatOver100k(MakeCurrent makeCurrent) {
-        ASSERT_NE(makeCurrent(), 0);
+        // A warm-up first, so that state the driver and Xlib make lazily is in place.
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_NE(makeCurrent(), 0) << "warm-up call " << i;
+        }
         auto& system = EglWindowSystem::Instance();
         const std::size_t surfacesBefore = system.X11Surfaces();
         const std::size_t liveBefore = system.LiveDeviceContexts();
@@ -74,7 +77,10 @@ protected:
         EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
         EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
         const std::size_t heapAfter = mallinfo2().uordblks;
-        EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
+        // The driver's own threads allocate beside this loop, so the heap moves by
+        // some kilobytes either way; anything kept per call (a record is at least
+        // 16 bytes) would grow it by more than 1.5 MB over these calls.
+        EXPECT_LE(heapAfter, heapBefore + 256 * 1024) << "heap grew by " << heapAfter - heapBefore;
         ClearTo(1.0f, 1.0f, 0.0f);
         EXPECT_TRUE(GL::SwapBuffers());
         EXPECT_EQ(PixelAt(1, 1), 0xFFFF00u);
