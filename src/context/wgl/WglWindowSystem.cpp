@@ -220,8 +220,8 @@ std::intptr_t WglWindowSystem::CreatePlainContext(std::intptr_t hdc, std::intptr
     const std::lock_guard lock(mutex_);
     const HGLRC context = wglCreateContext(Dc(ContextTarget(hdc)));
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
-    if (context != nullptr && share != 0 &&
-        wglShareLists(reinterpret_cast<HGLRC>(share), context) == FALSE) {
+    const auto shared = reinterpret_cast<HGLRC>(share);
+    if (context != nullptr && share != 0 && wglShareLists(shared, context) == FALSE) {
         ReportSystemFailure("wglShareLists");
         wglDeleteContext(context);
         return 0;
