@@ -175,9 +175,9 @@ public:
     // Gives the window a new size: the next frame drawn into it (the next
     // GL::MakeCurrent on it) has width x height pixels, on a new surface, and
     // what was drawn before is gone. Throws std::invalid_argument unless both
-    // sizes are positive. No allocation; the surface is made again on the next
-    // GL::MakeCurrent. (The WGL window system keeps an offscreen window's first
-    // size for now: there Resize changes nothing.)
+    // sizes are positive. No allocation; the surface (on Windows, the pbuffer)
+    // is made again, for the same context, on the next GL::MakeCurrent or
+    // GL::Init; a size beyond the driver's limit fails that call instead.
     void Resize(std::int32_t width, std::int32_t height);
 
 private:

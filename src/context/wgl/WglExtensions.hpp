@@ -29,6 +29,9 @@ inline constexpr int kSamples = 0x2042;
 inline constexpr int kFramebufferSrgbCapable = 0x20A9; // WGL_ARB_framebuffer_sRGB
 // WGL_ARB_pbuffer
 inline constexpr int kDrawToPbuffer = 0x202D;
+inline constexpr int kMaxPbufferPixels = 0x202E;
+inline constexpr int kMaxPbufferWidth = 0x202F;
+inline constexpr int kMaxPbufferHeight = 0x2030;
 // WGL_ARB_create_context, WGL_ARB_create_context_profile
 inline constexpr int kContextMajorVersion = 0x2091;
 inline constexpr int kContextMinorVersion = 0x2092;

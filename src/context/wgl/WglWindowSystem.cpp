@@ -115,7 +115,12 @@ std::intptr_t WglWindowSystem::GetDC(const NativeWindow& window) {
         if (std::find(offscreens_.begin(), offscreens_.end(), offscreen) == offscreens_.end()) {
             offscreens_.push_back(offscreen);
         }
-        // Once the pixel format is set, drawing goes to the pbuffer.
+        // Once the pixel format is set, drawing goes to the pbuffer, made again
+        // when the window was resized since.
+        if (std::string why; !FitOffscreenPbuffer(*offscreen, why)) {
+            ReportFailure(why);
+            return 0;
+        }
         const std::intptr_t hdc =
             offscreen->pbufferDc != 0 ? offscreen->pbufferDc : offscreen->helperDc;
         return AddReference(hdc, nullptr, offscreen);
@@ -171,9 +176,12 @@ bool WglWindowSystem::SetPlainFormat(std::intptr_t hdc, std::int32_t format,
             // A window keeps the format it was given first (and its one pbuffer).
             return offscreen->format == format;
         }
-        if (hdc != offscreen->helperDc || !MakeOffscreenPbuffer(*offscreen, format, request)) {
-            ReportFailure("no WGL_ARB_pbuffer surface could be made with pixel format " +
-                          std::to_string(format));
+        if (hdc != offscreen->helperDc) {
+            ReportFailure("the device context is not the offscreen window's own");
+            return false;
+        }
+        if (std::string why; !MakeOffscreenPbuffer(*offscreen, format, request, why)) {
+            ReportFailure(why);
             return false;
         }
         return true;
@@ -212,7 +220,8 @@ std::intptr_t WglWindowSystem::CreatePlainContext(std::intptr_t hdc, std::intptr
     const std::lock_guard lock(mutex_);
     const HGLRC context = wglCreateContext(Dc(ContextTarget(hdc)));
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
-    if (context != nullptr && share != 0 && wglShareLists(reinterpret_cast<HGLRC>(share), context) == FALSE) {
+    const auto shared = reinterpret_cast<HGLRC>(share);
+    if (context != nullptr && share != 0 && wglShareLists(shared, context) == FALSE) {
         ReportSystemFailure("wglShareLists");
         wglDeleteContext(context);
         return 0;
@@ -240,8 +249,7 @@ std::int32_t WglWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
 }
 
 bool WglWindowSystem::SetPixelFormat(std::intptr_t hdc, std::int32_t format,
-                                     const PixelFormatDescriptor& request,
-                                     const ContextOptions&) {
+                                     const PixelFormatDescriptor& request, const ContextOptions&) {
     // A format index is a format index, however it was chosen.
     return SetPlainFormat(hdc, format, request);
 }
@@ -260,6 +268,13 @@ std::intptr_t WglWindowSystem::CreateContext(std::intptr_t hdc, const ContextOpt
 }
 
 bool WglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
+    if (hdc == 0 && hglrc != 0) {
+        // No window to draw into (GetDC failed): nothing is left current, as
+        // after any failed wglMakeCurrent (some implementations keep the old one).
+        wglMakeCurrent(nullptr, nullptr);
+        ReportFailure("no device context to make the context current on");
+        return false;
+    }
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle holds an HGLRC
     if (wglMakeCurrent(Dc(hdc), reinterpret_cast<HGLRC>(hglrc)) == FALSE) {
         ReportSystemFailure("wglMakeCurrent");
@@ -380,12 +395,14 @@ bool WglWindowSystem::SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::i
     return width > 0 && height > 0;
 }
 
-bool WglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t, std::int32_t) {
-    // A Win32 window's size is the system's; an offscreen window's pbuffer is
-    // made once, at its first size.
-    if (window.offscreen() != nullptr) {
-        ReportFailure("offscreen windows of the WGL window system keep their first size");
-        return false;
+bool WglWindowSystem::ResizeWindow(const NativeWindow& window, std::int32_t width,
+                                   std::int32_t height) {
+    // A Win32 window's size is the system's. An offscreen window's pbuffer is
+    // made again at the new size by its next device context (GetDC).
+    if (WglWindowRecord* offscreen = WglOffscreenRecord(window); offscreen != nullptr) {
+        const std::lock_guard lock(mutex_);
+        offscreen->width = width;
+        offscreen->height = height;
     }
     return true;
 }

@@ -1,23 +1,106 @@
 // The WGL backend on real Win32 windows (under Wine, on Mesa): GL::Init and the
 // pixel format it asks for, device contexts that do not pile up, a WM_PAINT
-// paint event, honest function lookup, and an offscreen pbuffer.
+// paint event, honest function lookup, a window drawn with another window's
+// context, and an offscreen pbuffer that follows its window's size.
 #include <windows.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "context/wgl/WglExtensions.hpp"
 #include "context/wgl/WglWindowSystem.hpp"
 #include "kivo/GL.hpp"
+#include "kivo/KIVO.hpp"
 #include "kivo/Window.hpp"
+#include "support/BitmapPixels.hpp"
 
 namespace {
 
 using kivo::GL;
 using kivo::NativeWindow;
 using kivo::detail::WglWindowSystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Handles the window's messages until none is waiting (its first WM_PAINT among them).
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        DispatchMessageA(&message);
+    }
+}
+
+// A visible top-level window at (x, y) above every other window, of a class
+// that paints nothing of its own (no background brush), so the screen shows
+// what OpenGL drew into its client area. Its first paint is done on return.
+HWND MakeTopWindow(int x, int y, int width, int height) {
+    static const bool registered = [] {
+        WNDCLASSEXA description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = DefWindowProcA;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.lpszClassName = "kivo test top window";
+        return RegisterClassExA(&description) != 0;
+    }();
+    if (!registered) {
+        return nullptr;
+    }
+    const HWND hwnd =
+        CreateWindowExA(WS_EX_TOPMOST, "kivo test top window", "kivo test", WS_POPUP | WS_VISIBLE,
+                        x, y, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (hwnd != nullptr) {
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        UpdateWindow(hwnd);
+        PumpMessages();
+    }
+    return hwnd;
+}
+
+// The colour (0xRRGGBB) the screen shows at the client point (x, y) of `hwnd`,
+// once it is `expected` or after about two seconds (the X server shows a swap
+// a little later).
+unsigned long ScreenPixel(HWND hwnd, int x, int y, unsigned long expected) {
+    POINT at{x, y};
+    ClientToScreen(hwnd, &at);
+    unsigned long seen = 0;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        PumpMessages();
+        const HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        seen = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+        if (seen == expected) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return seen;
+}
+
+// Every pixel of the current framebuffer's width x height corner, read back
+// through KIVO::ReadPixels, is `rgb` (0xRRGGBB).
+bool FramebufferIs(std::int32_t width, std::int32_t height, unsigned long rgb) {
+    kivo::Bitmap frame = kivo::KIVO::ReadPixels(0, 0, width, height);
+    const std::vector<std::uint8_t> bgra =
+        kivo::testing::Pixels(frame, kivo::PixelFormat::Format32bppArgb);
+    for (std::size_t at = 0; at + 3 < bgra.size(); at += 4) {
+        const unsigned long seen = (static_cast<unsigned long>(bgra[at + 2]) << 16) |
+                                   (static_cast<unsigned long>(bgra[at + 1]) << 8) | bgra[at];
+        if (seen != rgb) {
+            return false;
+        }
+    }
+    return bgra.size() == std::size_t(width) * height * 4;
+}
 
 // One visible top-level window of a class with or without its own device context.
 class Win32Window : public ::testing::TestWithParam<bool> {
@@ -189,6 +272,127 @@ TEST(WglOffscreen, APbufferOfTheWindowsSizeKeepsItsPictureAcrossSwapBuffers) {
     EXPECT_EQ(pixel[1], 0);
     EXPECT_TRUE(GL::ForgetWindow(window.Handle()));
     EXPECT_EQ(wglGetCurrentContext(), nullptr) << "WGL has no context without a surface";
+}
+
+// A window without a context of its own is drawn with the context of the
+// thread (made by Init on another window): the window takes that context's
+// pixel format, and the screen shows what the context drew there.
+TEST(WglWindowWithoutContext, MakeCurrentUsesTheThreadsContextAndTheScreenShowsTheFrame) {
+    const HWND first = MakeTopWindow(300, 40, 64, 48);
+    const HWND second = MakeTopWindow(400, 40, 80, 60);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto [firstDc, hglrc] = GL::Init(NativeWindow::Win32(first));
+    ASSERT_NE(firstDc, 0) << GL::LastError();
+    const std::uint32_t texture = GL::CreateTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    const std::intptr_t hdc = GL::MakeCurrent(NativeWindow::Win32(second));
+    ASSERT_NE(hdc, 0) << GL::LastError();
+    EXPECT_EQ(wglGetCurrentContext(), reinterpret_cast<HGLRC>(hglrc));
+    EXPECT_EQ(WindowFromDC(wglGetCurrentDC()), second);
+    const HDC firstWindowDc = GetDC(first);
+    EXPECT_EQ(GetPixelFormat(reinterpret_cast<HDC>(hdc)), GetPixelFormat(firstWindowDc));
+    ReleaseDC(first, firstWindowDc);
+    EXPECT_TRUE(glIsTexture(texture)) << "the same context, with its objects";
+    glViewport(0, 0, 80, 60);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    EXPECT_EQ(ScreenPixel(second, 1, 1, 0x0000ff), 0x0000fful);
+    EXPECT_EQ(ScreenPixel(second, 78, 58, 0x0000ff), 0x0000fful);
+
+    // Back on the first window, the same context draws there.
+    ASSERT_NE(GL::MakeCurrent(NativeWindow::Win32(first)), 0) << GL::LastError();
+    glViewport(0, 0, 64, 48);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(ScreenPixel(first, 32, 24, 0xff0000), 0xff0000ul);
+    EXPECT_EQ(ScreenPixel(second, 40, 30, 0x0000ff), 0x0000fful)
+        << "the second window keeps its frame";
+    GL::Shutdown();
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
+// After a resize the next MakeCurrent (or Init) draws into a pbuffer of the new
+// size, with the same context and its objects, bigger and smaller alike.
+TEST(WglOffscreen, AResizedWindowDrawsItsNextFrameAtTheNewSize) {
+    kivo::OffscreenWindow window(32, 32);
+    const auto [hdc, hglrc] = GL::Init(window.Handle());
+    ASSERT_NE(hdc, 0) << GL::LastError();
+    const std::uint32_t texture = GL::CreateTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    struct Size {
+        std::int32_t width, height;
+    };
+    for (const Size size : {Size{96, 40}, Size{8, 8}, Size{13, 200}, Size{96, 40}}) {
+        window.Resize(size.width, size.height);
+        EXPECT_EQ(window.Width(), size.width);
+        EXPECT_EQ(window.Height(), size.height);
+        ASSERT_NE(GL::MakeCurrent(window.Handle()), 0) << GL::LastError();
+        EXPECT_EQ(wglGetCurrentContext(), reinterpret_cast<HGLRC>(hglrc)) << "the context stays";
+        glViewport(0, 0, size.width, size.height);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(GL::SwapBuffers());
+        EXPECT_TRUE(FramebufferIs(size.width, size.height, 0x00ff00))
+            << size.width << " x " << size.height;
+        EXPECT_TRUE(glIsTexture(texture));
+        EXPECT_EQ(WglWindowSystem::Instance().LiveDeviceContexts(), 1u);
+    }
+    // A new context on the resized window starts with a viewport of its size.
+    window.Resize(50, 30);
+    ASSERT_NE(GL::Init(window.Handle())[0], 0) << GL::LastError();
+    std::int32_t viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 50);
+    EXPECT_EQ(viewport[3], 30);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(FramebufferIs(50, 30, 0xff00ff));
+    EXPECT_THROW(window.Resize(0, 5), std::invalid_argument);
+    GL::Shutdown();
+}
+
+TEST(WglOffscreen, ResizingEveryFrameHoldsOnePbufferAndOneDeviceContext) {
+    kivo::OffscreenWindow window(16, 16);
+    ASSERT_NE(GL::Init(window.Handle())[0], 0) << GL::LastError();
+    for (int frame = 0; frame < 300; ++frame) {
+        window.Resize(16 + frame % 7, 16 + frame % 5);
+        ASSERT_NE(GL::MakeCurrent(window.Handle()), 0) << frame << ": " << GL::LastError();
+        ASSERT_TRUE(GL::SwapBuffers());
+    }
+    EXPECT_EQ(WglWindowSystem::Instance().LiveDeviceContexts(), 1u);
+    GL::Shutdown();
+    EXPECT_EQ(WglWindowSystem::Instance().LiveDeviceContexts(), 0u);
+}
+
+TEST(WglOffscreen, SizesBeyondTheDriversLimitAreRefusedWithTheSizeAndTheLimit) {
+    {
+        kivo::OffscreenWindow window(32768, 32768);
+        EXPECT_EQ(GL::Init(window.Handle()), (std::array<std::intptr_t, 2>{0, 0}));
+        EXPECT_TRUE(Contains(GL::LastError(), "32768 x 32768 pixels; the driver renders at most "))
+            << GL::LastError();
+        EXPECT_THROW(kivo::KIVO::ReadPixels(0, 0, 1, 1), std::logic_error);
+    }
+    kivo::OffscreenWindow window(16, 16);
+    ASSERT_NE(GL::Init(window.Handle())[0], 0) << GL::LastError();
+    window.Resize(40000, 16);
+    EXPECT_EQ(GL::MakeCurrent(window.Handle()), 0);
+    EXPECT_TRUE(Contains(GL::LastError(), "40000 x 16 pixels; the driver renders at most "))
+        << GL::LastError();
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_THROW(kivo::KIVO::ReadPixels(0, 0, 1, 1), std::logic_error);
+    // Back within the limit, the window draws again.
+    window.Resize(24, 20);
+    ASSERT_NE(GL::MakeCurrent(window.Handle()), 0) << GL::LastError();
+    glViewport(0, 0, 24, 20);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(FramebufferIs(24, 20, 0x0000ff));
+    GL::Shutdown();
 }
 
 } // namespace
