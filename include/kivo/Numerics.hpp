@@ -61,9 +61,9 @@ struct Matrix4x4 {
 
     // Rotations by `radians` about one axis; a positive angle turns +Y towards +Z
     // (X), +Z towards +X (Y), +X towards +Y (Z). Cosine and sine are single floats
-    // (std::cos, std::sin). RotationX rows: (1 0 0 0), (0 c s 0), (0 -s c 0),
-    // (0 0 0 1); RotationY: (c 0 -s 0), (0 1 0 0), (s 0 c 0), (0 0 0 1);
-    // RotationZ: (c s 0 0), (-s c 0 0), (0 0 1 0), (0 0 0 1).
+    // (detail::SinCos: the same bits on every target). RotationX rows: (1 0 0 0), (0 c s 0), (0 -s
+    // c 0), (0 0 0 1); RotationY: (c 0 -s 0), (0 1 0 0), (s 0 c 0), (0 0 0 1); RotationZ: (c s 0
+    // 0), (-s c 0 0), (0 0 1 0), (0 0 0 1).
     static Matrix4x4 CreateRotationX(float radians);
     static Matrix4x4 CreateRotationY(float radians);
     static Matrix4x4 CreateRotationZ(float radians);

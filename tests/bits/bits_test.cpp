@@ -97,20 +97,12 @@ static void Write(const char* path) {
     ASSERT_TRUE(file.good()) << path;
 }
 
-// The operations whose results pass through the C runtime's cosf and sinf
-// (the rotations, and the fed rotations built on them). The committed results
-// come from glibc's; a Windows C runtime rounds some of them apart, so there
-// these are the one part that is not compared.
-bool UsesRuntimeTrigonometry(const std::string& operation) {
+// The operations whose results pass through detail::SinCos (the rotations,
+// and the fed rotations built on them), compared in a test of their own.
+bool UsesSinCos(const std::string& operation) {
     return operation == "RotateX" || operation == "RotateY" || operation == "RotateZ" ||
            operation == "Fed:Rotate" || operation == "Matrix4x4::CreateRotation";
 }
-
-#if defined(_WIN32)
-constexpr bool kGlibcTrigonometry = false;
-#else
-constexpr bool kGlibcTrigonometry = true;
-#endif
 
 // Compares every committed case whose operation `wanted` accepts.
 void CompareCommitted(const std::function<bool(const std::string&)>& wanted) {
@@ -141,13 +133,9 @@ TEST(Bits, EveryOperationGivesTheCommittedBits) {
         Write(path);
         return;
     }
-    CompareCommitted([](const std::string& op) { return !UsesRuntimeTrigonometry(op); });
+    CompareCommitted([](const std::string& op) { return !UsesSinCos(op); });
 }
 
 TEST(Bits, RotationsGiveTheCommittedBits) {
-    if (!kGlibcTrigonometry) {
-        GTEST_SKIP() << "rotations take cosf and sinf from the C runtime, and the Windows one "
-                        "rounds some of them apart from glibc's, whose results are committed";
-    }
-    CompareCommitted(UsesRuntimeTrigonometry);
+    CompareCommitted(UsesSinCos);
 }

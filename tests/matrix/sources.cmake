@@ -6,4 +6,5 @@ kivo_sources(KIVO_TEST_SOURCES
   numerics_test.cpp
   projections_test.cpp
   refusal_messages_test.cpp
+  sincos_test.cpp
   transforms_test.cpp)

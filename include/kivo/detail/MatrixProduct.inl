@@ -14,6 +14,7 @@
 
 #include "kivo/Numerics.hpp"
 #include "kivo/detail/FloatOrder.hpp"
+#include "kivo/detail/SinCos.hpp"
 
 #include "kivo/detail/SseLanes.hpp"
 #include "kivo/detail/Visibility.hpp"
@@ -51,20 +52,20 @@ constexpr Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b) 
             Dot4(a.M41, a.M42, a.M43, a.M44, b.M14, b.M24, b.M34, b.M44)};
 }
 
-// std::cos and std::sin of a float are cosf and sinf; the builtins name them
-// without <cmath>.
+// Cosine and sine come from detail::SinCos, which gives the same bits on
+// every target.
 inline Matrix4x4 Matrix4x4::CreateRotationX(float radians) {
-    const float c = __builtin_cosf(radians), s = __builtin_sinf(radians);
+    const auto [s, c] = detail::SinCos(radians);
     return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
 }
 
 inline Matrix4x4 Matrix4x4::CreateRotationY(float radians) {
-    const float c = __builtin_cosf(radians), s = __builtin_sinf(radians);
+    const auto [s, c] = detail::SinCos(radians);
     return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
 }
 
 inline Matrix4x4 Matrix4x4::CreateRotationZ(float radians) {
-    const float c = __builtin_cosf(radians), s = __builtin_sinf(radians);
+    const auto [s, c] = detail::SinCos(radians);
     return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
