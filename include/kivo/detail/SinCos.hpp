@@ -14,6 +14,9 @@
 #include <cstdint>
 
 #include "kivo/detail/TwoOverPiBits.hpp"
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo::detail {
 
@@ -148,3 +151,4 @@ inline SinCosResult SinCos(float x) {
 }
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END

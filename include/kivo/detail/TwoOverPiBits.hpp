@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "kivo/detail/Visibility.hpp"
+
+KIVO_DETAIL_EXPORT_BEGIN
+
 namespace kivo::detail {
 
 // 2/pi in 32-bit words after a zero word: word w >= 1 holds the binary
@@ -22,3 +26,4 @@ inline constexpr double kHalfPi = 0x1.921fb54442d18p+0;
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 
 } // namespace kivo::detail
+KIVO_DETAIL_EXPORT_END
