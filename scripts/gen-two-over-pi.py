@@ -57,8 +57,8 @@ out.write("KIVO_DETAIL_EXPORT_BEGIN\n\nnamespace kivo::detail {\n\n")
 out.write("// 2/pi in 32-bit words after a zero word: word w >= 1 holds the binary\n")
 out.write("// digits 32(w-1)+1 .. 32w after the point, most significant first.\n")
 out.write("inline constexpr std::uint32_t kTwoOverPiWords[%d] = {\n" % WORDS)
-for i in range(0, WORDS, 4):
-    out.write("    " + ", ".join("0x%08x" % w for w in words[i:i + 4]) + ",\n")
+for i in range(0, WORDS, 5):
+    out.write("    " + ", ".join("0x%08x" % w for w in words[i:i + 5]) + ",\n")
 out.write("};\n\n")
 out.write("// pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 to about 119 bits; the first two\n")
 out.write("// have 33 significant bits, so their products with a quadrant count below\n")
