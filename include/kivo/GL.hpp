@@ -263,15 +263,19 @@ public:
 
     // Presents the back buffer through the held device context; true on success.
     // After MakeCurrent() the thread's context is made current for the swap and
-    // released again (false, with the reason, when another thread has it).
+    // released again (false, with the reason, when another thread has it). On a
+    // held X11 window no round trip: one non-blocking read of what the X server
+    // has sent, after the swap.
     static bool SwapBuffers();
 
     // Frees what the library holds for `window` (device contexts, its surface,
     // records, its context), releasing this thread's context first if it draws
     // into it. Call it before destroying an X11 window (XDestroyWindow). True when
     // the library held anything for the window. A window destroyed without it
-    // fails safely: the next MakeCurrent or SwapBuffers on it returns false and
-    // frees its records, and its context goes once no thread has it current.
+    // fails safely: once Xlib has read the X server's error for it (in the
+    // application's next XNextEvent, XPending or XSync, or a SwapBuffers' read),
+    // the next MakeCurrent or SwapBuffers on it returns false and frees its
+    // records, and its context goes once no thread has it current.
     // A Wayland surface cannot be checked so: forget it before wl_surface_destroy
     // (after it is safe too: nothing is sent), and every window of a wl_display
     // before wl_display_disconnect; the last one takes its EGL display along.

@@ -18,4 +18,9 @@ void ExpectRequestedConfigBits();
 // The number of file descriptors this process has open.
 std::size_t OpenFileDescriptors();
 
+// How far the heap may move over a loop of 100,000 calls that keep nothing:
+// the driver's own threads allocate beside the loop, while anything kept per
+// call (a record is at least 16 bytes) grows it by more than 1.5 MB.
+inline constexpr std::size_t kHeapSlackOver100kCalls = 256 * 1024;
+
 } // namespace kivo::testing

@@ -113,6 +113,14 @@ std::string WindowName(const EglWindowRecord& record) {
     return "window " + Hex(record.window.window());
 }
 
+// Under `trap` (open for X11 windows only): a request that fails, later, when
+// the window is gone, so that a destroyed window shows without a round trip.
+void ProbeIfX11(const EglWindowRecord& record, const std::optional<X11ErrorTrap>& trap) {
+    if (trap) {
+        X11ProbeWindow(record.window.display(), record.window.window());
+    }
+}
+
 // Opens `trap` on the X11 connection of an X11 window; nothing for other windows.
 void TrapFor(std::optional<X11ErrorTrap>& trap, const EglWindowRecord& record) {
     if (IsX11(record)) {
@@ -293,9 +301,10 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
-bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool read) {
     _XDisplay* x = nullptr;
     unsigned long id = 0;
+    bool held = false;
     {
         const std::lock_guard lock(mutex_);
         const EglWindowRecord* record = deviceContexts_.Find(hdc);
@@ -307,34 +316,44 @@ bool EglWindowSystem::CheckX11Window(std::intptr_t hdc) {
         }
         x = record->window.display();
         id = record->window.window();
+        held = record->surface != EGL_NO_SURFACE;
     }
-    int width = 0;
-    int height = 0;
-    bool there = false;
     std::string problem;
-    {
+    int error = 0;
+    if (held) {
+        // No round trip: the errors of the window's earlier calls that have come in.
+        if (read) {
+            X11ReadWithoutWaiting(x);
+        }
+        error = X11ErrorTrap::TakeLateError(x, id, problem);
+    } else {
+        // A window kivo has no surface for yet: one round trip tells whether it exists.
         X11ErrorTrap trap(x);
-        there = X11WindowSize(x, id, width, height);
-        if (!there) {
+        int width = 0;
+        int height = 0;
+        if (!X11WindowSize(x, id, width, height)) {
             trap.Sync();
+            error = trap.ErrorCode() != 0 ? trap.ErrorCode() : kBadWindow;
             problem = trap.Describe();
         }
     }
     if (ReportIfLost(x)) {
         return false;
     }
+    if (error == 0) {
+        return true;
+    }
     const std::lock_guard lock(mutex_);
     EglWindowRecord* record = deviceContexts_.Find(hdc);
     if (record == nullptr) {
         return true; // forgotten meanwhile: the steps under the lock report it
     }
-    if (there) {
-        record->width = width;
-        record->height = height;
-        return true;
-    }
-    return ReportX11Failure(*record, WindowName(*record) + " does not exist (" + problem + ")",
-                            true);
+    const bool gone = error == kBadWindow || error == kBadDrawable;
+    return ReportX11Failure(*record,
+                            gone ? WindowName(*record) + " does not exist (" + problem + ")"
+                                 : "an earlier call on " + WindowName(*record) + " failed (" +
+                                       problem + ")",
+                            gone);
 }
 
 EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
@@ -360,15 +379,12 @@ EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
     return record;
 }
 
-EGLSurface EglWindowSystem::MakePbuffer(const EglWindowRecord& record, EGLConfig config, bool srgb) {
+EGLSurface EglWindowSystem::MakePbuffer(const EglWindowRecord& record, EGLConfig config,
+                                        bool srgb) {
     // The colour space attribute only when sRGB is asked (the list ends before it otherwise).
-    const EGLint size[] = {EGL_WIDTH,
-                           record.width,
-                           EGL_HEIGHT,
-                           record.height,
-                           srgb ? kGlColorspace : EGL_NONE,
-                           kGlColorspaceSrgb,
-                           EGL_NONE};
+    const EGLint size[] = {
+        EGL_WIDTH,         record.width, EGL_HEIGHT, record.height, srgb ? kGlColorspace : EGL_NONE,
+        kGlColorspaceSrgb, EGL_NONE};
     return eglCreatePbufferSurface(record.display, config, size);
 }
 
@@ -377,8 +393,8 @@ bool EglWindowSystem::RemakePbuffer(EglWindowRecord& record) {
     const EGLSurface surface = MakePbuffer(record, record.config, record.srgb);
     if (surface == EGL_NO_SURFACE) {
         ReportFailure("eglCreatePbufferSurface failed for the resized window (" +
-                      std::to_string(record.width) + " x " + std::to_string(record.height) +
-                      ", " + EglErrorName(eglGetError()) + ")");
+                      std::to_string(record.width) + " x " + std::to_string(record.height) + ", " +
+                      EglErrorName(eglGetError()) + ")");
         return false;
     }
     LeaveSurface(record.display, record.surface, true);
@@ -392,9 +408,25 @@ bool EglWindowSystem::RemakePbuffer(EglWindowRecord& record) {
 bool EglWindowSystem::Outcome(const char* call, bool succeeded, EglWindowRecord& record,
                               std::optional<X11ErrorTrap>& trap) {
     const EGLint error = succeeded ? EGL_SUCCESS : eglGetError();
+    if (trap && succeeded && !trap->Caught()) {
+        // No wait for the X server: an error of these requests shows when Xlib
+        // has read it, at the window's next call (see CheckX11Window).
+        trap->CloseWithoutWaiting(record.window.window());
+        return !ReportIfLost(record.window.display()); // the connection may have broken
+    }
     if (trap && trap->Sync()) {
         const bool gone = trap->ErrorCode() == kBadWindow || trap->ErrorCode() == kBadDrawable;
         return ReportX11Failure(record, std::string(call) + ": " + trap->Describe(), gone);
+    }
+    if (!succeeded && trap &&
+        !X11WindowSize(record.window.display(), record.window.window(), record.width,
+                       record.height)) {
+        // A failure may mean the window is gone: one round trip tells.
+        trap->Sync();
+        return ReportX11Failure(record,
+                                std::string(call) + ": " + WindowName(record) +
+                                    " does not exist (" + trap->Describe() + ")",
+                                true);
     }
     if (!succeeded) {
         const std::string problem =
@@ -426,6 +458,7 @@ void EglWindowSystem::FreeSurface(EglWindowRecord& record, bool releaseContext) 
 }
 
 void EglWindowSystem::DropX11Record(const EglWindowRecord& record) noexcept {
+    X11ErrorTrap::Forget(record.window.display(), record.window.window());
     X11Display* connection = ConnectionOf(record);
     if (connection == nullptr) {
         return;
@@ -474,6 +507,7 @@ void EglWindowSystem::ConnectionClosing(_XDisplay* connection) {
     EglWindowSystem& system = Instance();
     const std::lock_guard lock(system.mutex_);
     std::erase(system.watchedConnections_, connection);
+    X11ErrorTrap::Forget(connection, 0);
     for (std::size_t i = 0; i < system.x11Displays_.size(); ++i) {
         if (system.x11Displays_[i].connection == connection) {
             system.DropConnection(i);
@@ -700,6 +734,9 @@ bool EglWindowSystem::SetFormat(std::intptr_t hdc, std::int32_t format,
         if (!DrawsInto(*record, config, trap)) {
             return false;
         }
+        // The size the window has now (later calls make no round trip to read it).
+        X11WindowSize(record->window.display(), record->window.window(), record->width,
+                      record->height);
         unsigned long xid = record->window.window();
         const EGLAttrib srgbSurface[] = {kGlColorspace, kGlColorspaceSrgb, EGL_NONE};
         surface = eglCreatePlatformWindowSurface(record->display, config, &xid,
@@ -801,8 +838,8 @@ std::intptr_t EglWindowSystem::NewContext(std::intptr_t hdc, const ContextOption
 }
 
 bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
-    // The one round trip of the call, without the lock (see CheckX11Window).
-    const bool there = CheckX11Window(hdc);
+    // Late errors of earlier calls that Xlib has read, without the lock (see CheckX11Window).
+    const bool there = CheckX11Window(hdc, false);
     const std::lock_guard lock(mutex_);
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return ReportEglFailure("eglBindAPI");
@@ -841,6 +878,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                       "there needs a GL::Init of its own");
         return false;
     }
+    ProbeIfX11(*record, trap);
     return Outcome("eglMakeCurrent",
                    eglMakeCurrent(record->display, record->surface, record->surface,
                                   context->context) == EGL_TRUE,
@@ -848,18 +886,26 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
-    if (!CheckX11Window(hdc)) {
+    if (!CheckX11Window(hdc, false)) {
         return false;
     }
-    const std::lock_guard lock(mutex_);
-    // The check was made above; a trap for the call (no round trip when all goes well).
-    std::optional<X11ErrorTrap> trap;
-    EglWindowRecord* record = DrawableRecord(hdc, trap);
-    if (record == nullptr) {
-        return false;
+    {
+        const std::lock_guard lock(mutex_);
+        // The check was made above; a trap for the call (no round trip when all goes well).
+        std::optional<X11ErrorTrap> trap;
+        EglWindowRecord* record = DrawableRecord(hdc, trap);
+        if (record == nullptr) {
+            return false;
+        }
+        ProbeIfX11(*record, trap);
+        if (!Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
+                     *record, trap)) {
+            return false;
+        }
     }
-    return Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
-                   *record, trap);
+    // What the X server has sent by now (one non-blocking read): errors of
+    // earlier calls that have come in show now, not a call later.
+    return CheckX11Window(hdc, true);
 }
 
 namespace {

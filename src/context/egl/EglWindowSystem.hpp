@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "context/egl/EglConfig.hpp"
 #include "context/WindowSystem.hpp"
+#include "context/egl/EglConfig.hpp"
 #include "context/egl/EglDeviceContexts.hpp"
 #include "context/egl/EglDisplay.hpp"
 #include "context/egl/EglWindowRecord.hpp"
@@ -78,12 +78,15 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
-    // For a live device context of an X11 window: checks that the window still
-    // exists (one round trip, learning its size) without holding the lock, so
-    // that Xlib's I/O error handlers, should the connection break there, run
-    // with no lock of the window system held. False, reported, when the window
-    // is gone (its records freed) or the connection lost; true otherwise.
-    bool CheckX11Window(std::intptr_t hdc);
+    // For a live device context of an X11 window: reports the errors of the
+    // window's earlier calls that Xlib has read (with `read`, after reading what
+    // the X server has sent by now: no round trip, one non-blocking read;
+    // a window kivo has no surface for yet: one round trip), without holding the
+    // lock, so that Xlib's I/O error handlers, should the connection break
+    // there, run with no lock of the window system held. False, reported, when
+    // the window is gone (its records freed), an earlier call failed or the
+    // connection is lost; true otherwise.
+    bool CheckX11Window(std::intptr_t hdc, bool read);
     // True, with the failure reported, when the X connection met an I/O error.
     static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when

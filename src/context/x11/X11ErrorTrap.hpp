@@ -32,6 +32,22 @@ public:
     // trip, left out when the latest request was answered already) and tells
     // whether one of those since the trap opened raised an error.
     bool Sync();
+    // Whether an error of the trap's requests has been read so far. No call.
+    bool Caught() const noexcept;
+    // Closes the trap without waiting for the X server: the requests sent since
+    // it opened stay watched for `window`, and an error of theirs that Xlib reads
+    // later is kept for LateError instead of reaching the application. kivo's
+    // handler stays installed (passing every other error on) until the server
+    // has answered them and a trap closes, or the display closes. Look at the
+    // connection after it: Xlib may meet an I/O error here.
+    void CloseWithoutWaiting(unsigned long window) noexcept;
+
+    // Takes the first late error kept for `window` of `display` (those Xlib has
+    // read so far): its code (0 when none) and its description in `problem`.
+    static int TakeLateError(_XDisplay* display, unsigned long window, std::string& problem);
+    // Drops what is watched and kept for `display` (it is closing), and for
+    // `window` alone when that is not 0 (kivo forgets it).
+    static void Forget(_XDisplay* display, unsigned long window) noexcept;
 
     // The first error caught, 0 when none (BadWindow is 3, BadDrawable 9).
     int ErrorCode() const noexcept;
@@ -42,6 +58,8 @@ public:
 private:
     _XDisplay* display_;
     bool outermost_;
+    unsigned long watchedWindow_ = 0;
+    unsigned long watchedEnd_ = 0;
 };
 
 } // namespace kivo::detail

@@ -6,8 +6,8 @@
 
 // Xlibint.h (for XESetCloseDisplay) goes last: it defines min and max macros.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/Xlibint.h>
+#include <X11/Xutil.h>
 
 namespace kivo::detail {
 
@@ -32,7 +32,7 @@ bool X11VisualById(_XDisplay* display, unsigned long id, X11Visual& out) noexcep
         return false;
     }
     if (count > 0) {
-        out = X11Visual{found->visualid, found->c_class, found->depth,
+        out = X11Visual{found->visualid, found->c_class,    found->depth,
                         found->red_mask, found->green_mask, found->blue_mask};
     }
     XFree(found);
@@ -40,7 +40,7 @@ bool X11VisualById(_XDisplay* display, unsigned long id, X11Visual& out) noexcep
 }
 
 std::string DescribeVisual(const X11Visual& visual) {
-    static constexpr const char* kClasses[] = {"StaticGray", "GrayScale", "StaticColor",
+    static constexpr const char* kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
                                                "PseudoColor", "TrueColor", "DirectColor"};
     char id[2 + 16 + 1] = {};
     std::snprintf(id, sizeof id, "0x%lx", visual.id);
@@ -61,6 +61,15 @@ bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& he
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
+}
+
+void X11ProbeWindow(_XDisplay* display, unsigned long window) noexcept {
+    XSetWindowAttributes none{};
+    XChangeWindowAttributes(display, window, 0, &none);
+}
+
+void X11ReadWithoutWaiting(_XDisplay* display) noexcept {
+    XEventsQueued(display, QueuedAfterReading);
 }
 
 bool X11ConnectionLost(_XDisplay* display) noexcept {

@@ -116,8 +116,10 @@ class DeviceContexts100k : public kivo::testing::HeadlessTest {};
 TEST_F(DeviceContexts100k, ManyMakeCurrentCallsLeaveResourcesFlat) {
     auto& system = EglWindowSystem::Instance();
     const kivo::NativeWindow window = Window().Handle();
-    // Warm up once so that lazily made state is in place before measuring.
-    ASSERT_NE(GL::MakeCurrent(window), 0);
+    // A warm-up first, so that state the driver makes lazily is in place.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_NE(GL::MakeCurrent(window), 0) << "warm-up call " << i;
+    }
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     const std::size_t liveBefore = system.LiveDeviceContexts();
     const std::size_t fdsBefore = kivo::testing::OpenFileDescriptors();
@@ -131,7 +133,8 @@ TEST_F(DeviceContexts100k, ManyMakeCurrentCallsLeaveResourcesFlat) {
     EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
     EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW), surface) << "the window keeps its one surface";
     const std::size_t heapAfter = mallinfo2().uordblks;
-    EXPECT_LE(heapAfter, heapBefore + 64 * 1024) << "heap grew by " << heapAfter - heapBefore;
+    EXPECT_LE(heapAfter, heapBefore + kivo::testing::kHeapSlackOver100kCalls)
+        << "heap grew by " << heapAfter - heapBefore;
     EXPECT_TRUE(GL::SwapBuffers());
 }
 

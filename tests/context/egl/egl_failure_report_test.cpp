@@ -143,6 +143,59 @@ TEST_F(X11Failures, EachThreadHasItsOwnReport) {
     EXPECT_EQ(GL::LastError(), "");
 }
 
+// A frame on a window kivo holds waits for no reply. Xlib learns that the X
+// server has handled every request sent only from a reply (or XSync): a round
+// trip in a call leaves nothing unanswered behind it, which without one stays
+// rare (kivo syncs once in a few hundred calls of a program that reads no events).
+TEST_F(X11Failures, FramesOnAHeldWindowWaitForNoReplyFromTheXServer) {
+    XEvent exposed{};
+    const Window window = kivo::testing::MakeX11Window(display_, 32, &exposed);
+    const NativeWindow handle = NativeWindow::X11(display_, window);
+    ASSERT_NE(GL::Init(handle)[0], 0) << GL::LastError();
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    constexpr int kFrames = 1000;
+    int allAnswered = 0;
+    const auto count = [&] {
+        allAnswered += XLastKnownRequestProcessed(display_) + 1 == XNextRequest(display_) ? 1 : 0;
+    };
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_NE(GL::MakeCurrent(handle), 0) << GL::LastError();
+        count();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+        count();
+    }
+    EXPECT_LE(allAnswered, 2 * kFrames / 50);
+    XSync(display_, False);
+    EXPECT_TRUE(GL::SwapBuffers()) << "a window that exists has no late error";
+    EXPECT_EQ(GL::LastError(), "");
+}
+
+// While kivo waits for the answers to its requests its handler stays, passing
+// the application's own errors on; kivo's late errors never reach the
+// application, and once answered the application's handler is back.
+TEST_F(X11Failures, LateErrorsAreKivosAndTheApplicationsErrorsStayItsOwn) {
+    const auto previous = XSetErrorHandler(&CountError);
+    applicationErrors = 0;
+    XEvent exposed{};
+    const Window window = kivo::testing::MakeX11Window(display_, 32, &exposed);
+    const NativeWindow handle = NativeWindow::X11(display_, window);
+    ASSERT_NE(GL::Init(handle)[0], 0) << GL::LastError();
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    XWindowAttributes attributes{};
+    EXPECT_EQ(XGetWindowAttributes(display_, kNoSuchWindow, &attributes), 0);
+    EXPECT_EQ(applicationErrors, 1);
+
+    XDestroyWindow(display_, window);
+    GL::SwapBuffers(); // fails at the X server, which answers later
+    XSync(display_, False);
+    EXPECT_EQ(applicationErrors, 1) << "kivo's late X error went to the application";
+    EXPECT_FALSE(GL::SwapBuffers());
+    EXPECT_TRUE(Contains(GL::LastError(), "does not exist")) << GL::LastError();
+    EXPECT_TRUE(Contains(GL::LastError(), "BadWindow")) << GL::LastError();
+    EXPECT_EQ(XSetErrorHandler(previous), &CountError);
+}
+
 TEST_F(X11Failures, AWindowDestroyedWithoutForgetWindowFailsSafelyAndLosesItsRecords) {
     XEvent exposed{};
     const Window window = kivo::testing::MakeX11Window(display_, 32, &exposed);
@@ -154,8 +207,12 @@ TEST_F(X11Failures, AWindowDestroyedWithoutForgetWindowFailsSafelyAndLosesItsRec
     auto& system = EglWindowSystem::Instance();
     ASSERT_EQ(system.X11Records(), 1u);
 
-    // Destroyed while its device context is current.
+    // Destroyed while its device context is current. A swap makes no round
+    // trip: the X server's BadWindow for it shows at the window's next call once
+    // Xlib has read it (here XSync; in a program, its event loop).
     XDestroyWindow(display_, window);
+    XSync(display_, False);
+    GL::SwapBuffers();
     XSync(display_, False);
     EXPECT_FALSE(GL::SwapBuffers());
     EXPECT_TRUE(Starts(GL::LastError(), "GL::SwapBuffers(): window 0x"));

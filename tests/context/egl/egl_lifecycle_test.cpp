@@ -151,6 +151,8 @@ TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCa
         ASSERT_TRUE(GL::SwapBuffers());
         XDestroyWindow(display_, window);
         XSync(display_, False);
+        GL::SwapBuffers(); // answered later: the error shows once Xlib has read it
+        XSync(display_, False);
         ASSERT_FALSE(GL::SwapBuffers());
         ASSERT_EQ(System().X11Records(), 0u);
     }

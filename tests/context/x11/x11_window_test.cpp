@@ -77,10 +77,8 @@ protected:
         EXPECT_EQ(system.LiveDeviceContexts(), liveBefore);
         EXPECT_EQ(kivo::testing::OpenFileDescriptors(), fdsBefore);
         const std::size_t heapAfter = mallinfo2().uordblks;
-        // The driver's own threads allocate beside this loop, so the heap moves by
-        // some kilobytes either way; anything kept per call (a record is at least
-        // 16 bytes) would grow it by more than 1.5 MB over these calls.
-        EXPECT_LE(heapAfter, heapBefore + 256 * 1024) << "heap grew by " << heapAfter - heapBefore;
+        EXPECT_LE(heapAfter, heapBefore + kivo::testing::kHeapSlackOver100kCalls)
+            << "heap grew by " << heapAfter - heapBefore;
         ClearTo(1.0f, 1.0f, 0.0f);
         EXPECT_TRUE(GL::SwapBuffers());
         EXPECT_EQ(PixelAt(1, 1), 0xFFFF00u);
