@@ -181,7 +181,10 @@ void GetProcAddress_Fill(benchmark::State& state) {
         GL::GetProcAddress();
     }
 }
-BENCHMARK(GetProcAddress_Fill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GetProcAddress_Fill)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 std::uint32_t MakeProgram() {
     return kivo::KIVO::CreateLinkProgram(

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(bm.PixelFormat() == kivo::PixelFormat::Format24bppRgb);
         Check(bm.Width() > 0 && bm.Width() <= limits.MaxWidth);
         Check(bm.Height() > 0 && bm.Height() <= limits.MaxHeight);
-        const kivo::BitmapData d = bm.LockBits({0, 0, bm.Width(), bm.Height()},
-                                               kivo::ImageLockMode::ReadOnly,
-                                               kivo::PixelFormat::Format24bppRgb);
+        const kivo::BitmapData d =
+            bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::ReadOnly,
+                        kivo::PixelFormat::Format24bppRgb);
         const auto* p = static_cast<const std::uint8_t*>(d.Scan0);
         for (std::int32_t y = 0; y < d.Height; ++y) {
             const volatile std::uint8_t* row = p + std::ptrdiff_t{y} * d.Stride;

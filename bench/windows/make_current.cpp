@@ -58,8 +58,9 @@ public:
     GlfwWindow(const GlfwWindow&) = delete;
     GlfwWindow& operator=(const GlfwWindow&) = delete;
     NativeWindow Handle() const {
-        return window_ != nullptr ? NativeWindow::X11(glfwGetX11Display(), glfwGetX11Window(window_))
-                                  : NativeWindow{};
+        return window_ != nullptr
+                   ? NativeWindow::X11(glfwGetX11Display(), glfwGetX11Window(window_))
+                   : NativeWindow{};
     }
 
 private:

@@ -31,7 +31,7 @@ struct Client {
     wl_keyboard* keyboard = nullptr;
     bool configured = false;
     bool quit = false;
-    int width = 0, height = 0;            // the size to draw at
+    int width = 0, height = 0;               // the size to draw at
     int pendingWidth = 0, pendingHeight = 0; // from the toplevel's configure, 0: ours
 };
 
@@ -77,7 +77,8 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
             static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->shell, &kShellListener, client);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client->seat == nullptr) {
-        client->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        client->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         wl_seat_add_listener(client->seat, &kSeatListener, client);
     }
 }

@@ -241,8 +241,8 @@ std::array<std::intptr_t, 2> GL::InitWith(const NativeWindow& window,
     if (options != nullptr && created == 0) {
         return result;
     }
-    const ContextPointer replaced =
-        created != 0 ? detail::AddContext(created, window, format) : detail::RemoveContextOf(window);
+    const ContextPointer replaced = created != 0 ? detail::AddContext(created, window, format)
+                                                 : detail::RemoveContextOf(window);
     sHGLRC = created;
     std::intptr_t current = created;
     const Outcome outcome = Bind(sHDC, system.GetDC(window), window, current);

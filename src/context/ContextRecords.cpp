@@ -170,8 +170,7 @@ void BecomeCurrent(ContextPointer context) {
     }
     state.context.current = context != nullptr;
     state.context.context = std::move(context);
-    UseCommandTable(state.context.context != nullptr ? &state.context.context->commands
-                                                     : nullptr);
+    UseCommandTable(state.context.context != nullptr ? &state.context.context->commands : nullptr);
 }
 
 void NoLongerCurrent() noexcept {

@@ -16,13 +16,13 @@ namespace kivo::detail {
 
 // One context that GL::Init made.
 struct ContextRecord {
-    std::intptr_t handle = 0;  // the window system's context (GL::Init's element 1)
-    NativeWindow owner;        // the window it belongs to
-    std::int32_t format = 0;   // the pixel format it was made for
-    std::atomic<std::thread::id> thread{}; // where the binding made it current; none: id{}
+    std::intptr_t handle = 0;                 // the window system's context (GL::Init's element 1)
+    NativeWindow owner;                       // the window it belongs to
+    std::int32_t format = 0;                  // the pixel format it was made for
+    std::atomic<std::thread::id> thread{};    // where the binding made it current; none: id{}
     std::atomic<std::int32_t> largestSide{0}; // the driver's largest surface side; 0: unread
-    bool orphan = false;       // its window is gone (guarded by the records' lock)
-    CommandTable commands;     // what it offers
+    bool orphan = false;                      // its window is gone (guarded by the records' lock)
+    CommandTable commands;                    // what it offers
 };
 
 using ContextPointer = std::shared_ptr<ContextRecord>;

@@ -12,7 +12,7 @@ namespace kivo::detail {
 // pixel format and handles it needs, and makes every record of its platform
 // that type, so it may cast a WindowRecord it is handed to its own.
 struct WindowRecord {
-    NativeWindow window;    // the window this record describes
+    NativeWindow window;     // the window this record describes
     std::int32_t width = 0;  // the window's size (offscreen: as made or resized; X11: as
     std::int32_t height = 0; // last read from the server, 0 before)
 };

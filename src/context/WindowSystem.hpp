@@ -63,8 +63,7 @@ public:
     // system cannot learn by itself (Wayland); one that knows its windows'
     // sizes does nothing and returns true (the default). False, reported, when
     // the window system cannot take the size.
-    virtual bool ResizeWindow(const NativeWindow& window, std::int32_t width,
-                              std::int32_t height);
+    virtual bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height);
     // `window` is going away: frees its device contexts, its surface and its
     // records. When this thread draws into it, its context is released
     // (releaseContext) or kept current without a surface where the platform

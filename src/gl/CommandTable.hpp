@@ -25,8 +25,8 @@ using CommandSlot = std::atomic<CommandAddress>;
 
 // What a table was filled for, for the messages of MissingEntryPoint.
 struct TableContext {
-    bool filled = false;  // GL::GetProcAddress has run for it
-    int version = 0;      // major * 10 + minor; 0: no context was current
+    bool filled = false; // GL::GetProcAddress has run for it
+    int version = 0;     // major * 10 + minor; 0: no context was current
     bool core = false;
     bool deleted = false; // its context was deleted since
 };

@@ -145,13 +145,13 @@ TEST(ContextOptions, VersionsThatAreNoOpenGLVersionAreRefusedBeforeAnyContextIsM
         std::int32_t major, minor, samples;
         const char* why;
     };
-    for (const Case c : {Case{-1, 0, 0, "the version -1.0 is negative"},
-                         Case{3, -2, 0, "is negative"},
-                         Case{1, 99, 0, "the version 1.99 is no OpenGL version"},
-                         Case{std::numeric_limits<std::int32_t>::max(), 0, 0, "is no OpenGL version"},
-                         Case{10, 0, 0, "is no OpenGL version"},
-                         Case{0, 3, 0, "a minor version (3) without a major one"},
-                         Case{0, 0, -1, "a negative number of samples"}}) {
+    for (const Case c :
+         {Case{-1, 0, 0, "the version -1.0 is negative"}, Case{3, -2, 0, "is negative"},
+          Case{1, 99, 0, "the version 1.99 is no OpenGL version"},
+          Case{std::numeric_limits<std::int32_t>::max(), 0, 0, "is no OpenGL version"},
+          Case{10, 0, 0, "is no OpenGL version"},
+          Case{0, 3, 0, "a minor version (3) without a major one"},
+          Case{0, 0, -1, "a negative number of samples"}}) {
         ContextOptions options;
         options.major = c.major;
         options.minor = c.minor;

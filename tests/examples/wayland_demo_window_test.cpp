@@ -69,9 +69,9 @@ std::optional<Picture> WindowOnOutput(const Screenshot& shot) {
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             const std::uint32_t rgb = shot.At(x, y);
-            picture.bgra.insert(picture.bgra.end(),
-                                {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
-                                 static_cast<std::uint8_t>(rgb >> 16), 255});
+            picture.bgra.insert(picture.bgra.end(), {static_cast<std::uint8_t>(rgb),
+                                                     static_cast<std::uint8_t>(rgb >> 8),
+                                                     static_cast<std::uint8_t>(rgb >> 16), 255});
         }
     }
     return picture;

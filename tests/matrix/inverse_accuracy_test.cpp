@@ -14,6 +14,7 @@
 #include "kivo/Numerics.hpp"
 
 using kivo::KIVO;
+using kivo::testing::ExactInverse;
 using kivo::testing::Matrix;
 
 namespace {
@@ -63,34 +64,6 @@ long double Determinant(const Matrix& m) {
         }
     }
     return det;
-}
-
-// The inverse to long double precision, by cofactors: the 2x2 minors of float
-// entries are exact there, and a zero entry contributes an exact zero.
-std::array<long double, 16> ExactInverse(const Matrix& m) {
-    const auto at = [&](int r, int c) { return static_cast<long double>(m[4 * r + c]); };
-    const auto cofactor = [&](int row, int col) {
-        int r[3], c[3];
-        for (int i = 0, k = 0; i < 4; ++i)
-            if (i != row)
-                r[k++] = i;
-        for (int j = 0, k = 0; j < 4; ++j)
-            if (j != col)
-                c[k++] = j;
-        const long double minor =
-            at(r[0], c[0]) * (at(r[1], c[1]) * at(r[2], c[2]) - at(r[1], c[2]) * at(r[2], c[1])) -
-            at(r[0], c[1]) * (at(r[1], c[0]) * at(r[2], c[2]) - at(r[1], c[2]) * at(r[2], c[0])) +
-            at(r[0], c[2]) * (at(r[1], c[0]) * at(r[2], c[1]) - at(r[1], c[1]) * at(r[2], c[0]));
-        return ((row + col) % 2 ? -1 : 1) * minor;
-    };
-    long double det = 0;
-    for (int j = 0; j < 4; ++j)
-        det += at(0, j) * cofactor(0, j);
-    std::array<long double, 16> out;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[4 * i + j] = cofactor(j, i) / det;
-    return out;
 }
 
 double ResidualError(const Matrix& m, const Matrix& inv, long double det) {

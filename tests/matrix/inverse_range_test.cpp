@@ -15,6 +15,7 @@
 using kivo::KIVO;
 using kivo::Matrix4x4;
 using kivo::testing::Elements;
+using kivo::testing::ExactInverse;
 using kivo::testing::Matrix;
 
 namespace {
@@ -45,34 +46,6 @@ Inverted InvertBoth(const Matrix& m) {
     r.invertible = Matrix4x4::Invert(KIVO::CreateMatrix4x4(m), result);
     r.invert = Elements(result);
     return r;
-}
-
-// The inverse by cofactors in long double; exact enough for these tests
-// (the minors of float entries are exact there).
-std::array<long double, 16> Reference(const Matrix& m) {
-    const auto at = [&](int r, int c) { return static_cast<long double>(m[4 * r + c]); };
-    const auto cofactor = [&](int row, int col) {
-        int r[3], c[3];
-        for (int i = 0, k = 0; i < 4; ++i)
-            if (i != row)
-                r[k++] = i;
-        for (int j = 0, k = 0; j < 4; ++j)
-            if (j != col)
-                c[k++] = j;
-        const long double minor =
-            at(r[0], c[0]) * (at(r[1], c[1]) * at(r[2], c[2]) - at(r[1], c[2]) * at(r[2], c[1])) -
-            at(r[0], c[1]) * (at(r[1], c[0]) * at(r[2], c[2]) - at(r[1], c[2]) * at(r[2], c[0])) +
-            at(r[0], c[2]) * (at(r[1], c[0]) * at(r[2], c[1]) - at(r[1], c[1]) * at(r[2], c[0]));
-        return ((row + col) % 2 ? -1 : 1) * minor;
-    };
-    long double det = 0;
-    for (int j = 0; j < 4; ++j)
-        det += at(0, j) * cofactor(0, j);
-    std::array<long double, 16> out;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[4 * i + j] = cofactor(j, i) / det;
-    return out;
 }
 
 } // namespace
@@ -159,7 +132,7 @@ TEST(InverseRange, RankTwoIsRefusedAndNearlySingularInverts) {
     const Inverted r = InvertBoth(near);
     // Rank two: one nudge leaves it singular, two make it invertible.
     EXPECT_TRUE(r.invertible);
-    const std::array<long double, 16> exact = Reference(near);
+    const std::array<long double, 16> exact = ExactInverse(near);
     long double largest = 0;
     for (long double x : exact)
         largest = std::max(largest, std::fabs(x));
@@ -181,7 +154,7 @@ TEST(InverseRange, ScaledRandomMatricesAgainstLongDouble) {
         Matrix m;
         for (float& e : m)
             e = entry(random);
-        const std::array<long double, 16> base = Reference(m);
+        const std::array<long double, 16> base = ExactInverse(m);
         long double largest = 0;
         for (long double x : base)
             largest = std::max(largest, std::fabs(x));

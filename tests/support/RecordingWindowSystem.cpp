@@ -70,10 +70,9 @@ bool RecordingWindowSystem::RetainDC(std::intptr_t hdc) {
     return true;
 }
 
-std::int32_t
-RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
-                                         const detail::PixelFormatDescriptor& request,
-                                         const ContextOptions&) {
+std::int32_t RecordingWindowSystem::ChoosePixelFormat(std::intptr_t hdc,
+                                                      const detail::PixelFormatDescriptor& request,
+                                                      const ContextOptions&) {
     chosenWith = request;
     calls.push_back("ChoosePixelFormat(" + Text(hdc) + ") -> " + Text(format));
     return format;
@@ -91,8 +90,8 @@ std::intptr_t RecordingWindowSystem::CreateContext(std::intptr_t hdc,
                                                    const ContextOptions& options) {
     const std::intptr_t context = createContextFails ? 0 : nextContext_++;
     calls.push_back("CreateContext(" + Text(hdc) +
-                    (options.shareWith != 0 ? ", share " + Text(options.shareWith) : "") +
-                    ") -> " + Text(context));
+                    (options.shareWith != 0 ? ", share " + Text(options.shareWith) : "") + ") -> " +
+                    Text(context));
     return context;
 }
 

@@ -63,8 +63,7 @@ bool ToolkitScreen::WaitFor(unsigned long window, int width, int height,
     return false;
 }
 
-void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height,
-                                  unsigned long rgb) {
+void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb) {
     const NativeWindow handle = NativeWindow::X11(display_, window);
     if (drawn_ == 0) {
         const auto init = GL::Init(handle);

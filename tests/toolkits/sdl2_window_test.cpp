@@ -61,8 +61,8 @@ TEST(Sdl2EglWindow, AWindowWhoseEglSurfaceSdlHoldsIsRefusedWithAReason) {
     ASSERT_EQ(screen.Problem(), "");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("kivo", 0, 0, 64, 48,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("kivo", 0, 0, 64, 48, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -2,5 +2,7 @@
 #pragma once
 
 #if __cplusplus < 202002L
+// clang-format off
 #error "kivo needs C++20 or later: compile with -std=c++20 or a later standard (pkg-config --variable=cxxstd kivo)"
+// clang-format on
 #endif

@@ -19,8 +19,8 @@ std::int32_t ChooseFormatWith(HDC__* hdc, bool pbuffer, const ContextOptions& op
                               std::string& why);
 
 // A context of `hdc`'s pixel format with the version, profile and debug flag of
-// `options`, sharing with options.shareWith; null when the driver has none, with `why` saying what was asked
-// and what the driver offers.
+// `options`, sharing with options.shareWith; null when the driver has none, with `why` saying what
+// was asked and what the driver offers.
 void* CreateContextWithOptions(HDC__* hdc, const ContextOptions& options, std::string& why);
 
 } // namespace kivo::detail

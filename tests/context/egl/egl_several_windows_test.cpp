@@ -62,7 +62,8 @@ void DrawTexture(std::uint32_t texture) {
 unsigned long PixelRead(int x, int y) {
     unsigned char p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2];
+    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) |
+           p[2];
 }
 
 class SeveralWindows : public ::testing::Test {

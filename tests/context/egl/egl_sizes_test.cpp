@@ -33,7 +33,8 @@ EGLint SurfaceWidth() {
 unsigned long PixelRead(int x, int y) {
     unsigned char p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2];
+    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) |
+           p[2];
 }
 
 TEST(Sizes, AResizedOffscreenWindowDrawsItsNextFrameAtTheNewSize) {
@@ -89,8 +90,8 @@ TEST(Sizes, AResizeBeyondTheLimitFailsTheNextMakeCurrent) {
 TEST(Sizes, AnX11WindowLargerThanTheDriverRendersIsRefusedWithTheLimit) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run (make test)";
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 32767,
-                                              32767, 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 32767, 32767, 0, 0, 0);
     const auto result = GL::Init(kivo::NativeWindow::X11(display, window));
     EXPECT_EQ(result, (std::array<std::intptr_t, 2>{0, 0}));
     EXPECT_TRUE(Contains(GL::LastError(), "32767 x 32767 pixels; the driver renders at most"))

@@ -7,7 +7,6 @@
 #include <wayland-client.h>
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "context/wayland/WaylandDisplay.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
+#include "support/EglContextProbes.hpp"
 #include "support/X11Windows.hpp"
 #include "xdg-shell-client-protocol.h"
 
@@ -286,15 +286,6 @@ TEST_F(WaylandWindow, LeavesAToolkitsEglDisplayInitialised) {
     EXPECT_EQ(EglWindowSystem::Instance().WaylandConnections(), 0u);
     EXPECT_NE(eglQueryString(toolkit, EGL_VENDOR), nullptr);
     eglTerminate(toolkit);
-}
-
-std::size_t OpenFileDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
 }
 
 // Windows that come and go while the program's main window stays: each one
