@@ -66,8 +66,9 @@ inline SinCosResult SinCosOfReduced(double r, unsigned quadrant, bool negateSin)
         cosValue = sine;
         break;
     }
-    if (negateSin)
+    if (negateSin) {
         sinValue = -sinValue;
+    }
     return {static_cast<float>(sinValue), static_cast<float>(cosValue)};
 }
 
@@ -120,20 +121,23 @@ inline SinCosResult SinCosLarge(float x) {
         hi = lo;
         lo = 0;
         scale += 64;
-        if (hi == 0)
+        if (hi == 0) {
             return SinCosOfReduced(0.0, quadrant, bits >> 31);
+        }
     }
     const int lead = std::countl_zero(hi);
-    if (lead != 0)
+    if (lead != 0) {
         hi = (hi << lead) | (lo >> (64 - lead));
+    }
     scale += lead;
     // The 64 leading bits as a double, rounded once, then times 2^-scale.
     const double fraction = static_cast<double>(static_cast<std::uint32_t>(hi >> 32)) * 0x1p32 +
                             static_cast<double>(static_cast<std::uint32_t>(hi));
     const double power = std::bit_cast<double>(std::uint64_t(1023 - scale) << 52);
     double r = fraction * power * kHalfPi;
-    if (negative)
+    if (negative) {
         r = -r;
+    }
     return SinCosOfReduced(r, quadrant, bits >> 31);
 }
 
@@ -142,8 +146,10 @@ inline SinCosResult SinCosLarge(float x) {
 // below 2^17.
 inline SinCosResult SinCos(float x) {
     const double d = x;
-    if (!(d < 0x1p17 && d > -0x1p17)) [[unlikely]]
+    constexpr double kDirect = 131072.0; // 2^17: the three-part reduction serves below it
+    if (!(d < kDirect && d > -kDirect)) [[unlikely]] {
         return SinCosLarge(x);
+    }
     // k = d 2/pi rounded to nearest (adding 1.5 2^52 rounds away the fraction).
     const double k = (d * kTwoOverPi + 0x1.8p52) - 0x1.8p52;
     const double r = ((d - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
