@@ -449,13 +449,13 @@ void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::s
 #endif
 }
 
-template <class I>
+template <class I, class Stores>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
-                      const OwnedVertices& owned) {
+                      const Stores& stores) {
 #if defined(__SSE2__)
-    ChosenLoop(pos, ind, nor, owned);
+    ChosenLoop(pos, ind, nor, stores);
 #else
-    PortableLoop(pos, ind, nor, owned);
+    PortableLoop(pos, ind, nor, stores);
 #endif
 }
 
@@ -495,6 +495,10 @@ template void CreateNormalPart(std::span<const float>, std::span<const std::uint
                                std::span<float>, const OwnedVertices&);
 template void CreateNormalPart(std::span<const float>, std::span<const std::uint32_t>,
                                std::span<float>, const OwnedVertices&);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint16_t>,
+                               std::span<float>, const BandedStores&);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint32_t>,
+                               std::span<float>, const BandedStores&);
 
 } // namespace detail
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kivo/KIVO.hpp"
+#include "resources/NormalArray.hpp"
 #include "resources/Normals.hpp"
 #include "resources/ThreadTeam.hpp"
 
@@ -72,7 +73,7 @@ void SumAndNormalise(std::span<const float> pos, std::span<const I> ind, float* 
 template <class I>
 std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind) {
     CheckMesh(pos, ind);
-    std::vector<float> nor(pos.size());
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
     SumAndNormalise(pos, ind, nor.data(), 0, pos.size() / 3);
     return nor;
 }
@@ -91,7 +92,7 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
     const std::size_t vertices = pos.size() / 3;
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::atomic<std::size_t> firstBad{kNone};
-    std::vector<float> nor(pos.size());
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
     const std::size_t count = parts;
     const auto job = [&](std::size_t phase, std::size_t part) {
         if (phase == 0) {

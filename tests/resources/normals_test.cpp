@@ -412,14 +412,112 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     // CreateNormal returns no array; the loop it falls back to is the one above.
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
     Floats nor(m.pos.size());
-    EXPECT_FALSE(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
-                                                    std::span<const std::uint32_t>(m.ind),
-                                                    std::span<float>(nor), 8));
+    EXPECT_EQ(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
+                                                 std::span<const std::uint32_t>(m.ind),
+                                                 std::span<float>(nor), 8),
+              kivo::detail::ParallelScheme::NotSplit);
     EXPECT_EQ(nor, Floats(m.pos.size(), 0.0f)); // nothing stored before the fallback
     // Ragged: the parallel split declines, the one-thread loop throws.
     m.ind[bad] = 0;
     m.ind.push_back(0);
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
+}
+
+// A strip of triangles whose vertices follow their index order, as in meshes
+// made row by row: triangle t names even vertices near 2 * (t / 2), up to
+// `reach` further on (so the vertices between stay unused, also where the
+// ranges of neighbouring stretches meet), with a degenerate triangle now and
+// then. Four triangles in the second half reach `back` vertices behind the
+// others (further than a stretch spans, so that some vertices lie in the
+// ranges of three stretches). `spare` unused vertices follow the used ones.
+BigMesh BandedStrip(std::size_t triangles, std::uint32_t reach, std::size_t back,
+                    std::size_t spare) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> step(0, reach / 2);
+    BigMesh m;
+    std::uint32_t most = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const auto base = static_cast<std::uint32_t>(t / 2 * 2);
+        std::array<std::uint32_t, 3> v{base + 2 * step(random), base + 2 * step(random),
+                                       base + 2 * step(random)};
+        if (t % 1009 == 0)
+            v[2] = v[0]; // degenerate: NaN, replaced or kept
+        if (back != 0 && t > triangles / 2 && t % (triangles / 8) == 7)
+            v[1] = static_cast<std::uint32_t>(base - back);
+        for (const std::uint32_t k : v)
+            most = std::max(most, k);
+        m.ind.insert(m.ind.end(), v.begin(), v.end());
+    }
+    std::uniform_real_distribution<float> coordinate(-4, 4);
+    m.pos.resize(3 * (most + 1 + spare));
+    for (float& x : m.pos)
+        x = coordinate(random);
+    return m;
+}
+
+using kivo::detail::ParallelScheme;
+
+ParallelScheme Parallel(const BigMesh& m, Floats& nor, std::size_t threads) {
+    return kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
+                                              std::span<const std::uint32_t>(m.ind),
+                                              std::span<float>(nor), threads);
+}
+
+// Meshes in vertex order share few vertices between stretches: each stretch
+// stores those into slots of its own, and the last stretch's slot wins.
+TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
+    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    struct Case {
+        const char* name;
+        BigMesh mesh;
+    };
+    const Case cases[] = {
+        {"grid in row order", BigGrid(370, 1, false)},
+        {"strip, short reach", BandedStrip(4 * kPart + 17, 40, 0, 0)},
+        {"strip, reach over a stretch", BandedStrip(8 * kPart, 3000, 0, 400000)},
+        {"strip, three stretches share vertices", BandedStrip(8 * kPart + 5, 200, 20000, 800000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Floats expected = OneThread(c.mesh);
+        for (const std::size_t n : {2u, 3u, 4u, 8u, 64u}) {
+            SCOPED_TRACE(n);
+            Floats nor(c.mesh.pos.size());
+            EXPECT_EQ(Parallel(c.mesh, nor, n), ParallelScheme::Banded);
+            EXPECT_TRUE(SameBits(nor, expected));
+            EXPECT_TRUE(SameBits(
+                KIVO::CreateNormal(c.mesh.pos, c.mesh.ind, kivo::Threads{static_cast<unsigned>(n)}),
+                expected));
+        }
+    }
+    // Scattered triangles share most vertices: the bitmaps, the same bits.
+    const BigMesh shuffled = BigGrid(370, 1, true);
+    Floats nor(shuffled.pos.size());
+    EXPECT_EQ(Parallel(shuffled, nor, 8), ParallelScheme::Bitmaps);
+    EXPECT_TRUE(SameBits(nor, OneThread(shuffled)));
+}
+
+// Two parts of kTrianglesPerThread triangles are the least that is split; a
+// mesh one triangle short, or with fewer triangles than threads, stays on the
+// calling thread.
+TEST(CreateNormal, MeshesTooSmallToSplitStayOnTheCallingThread) {
+    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    for (const std::size_t triangles : {std::size_t{1}, 2 * kPart - 1, 2 * kPart}) {
+        SCOPED_TRACE(triangles);
+        const BigMesh m = BandedStrip(triangles, 20, 0, 0);
+        const Floats expected = OneThread(m);
+        for (const std::size_t n : {2u, 8u, 1000u}) {
+            Floats nor(m.pos.size());
+            EXPECT_EQ(Parallel(m, nor, n),
+                      triangles >= 2 * kPart ? ParallelScheme::Banded : ParallelScheme::NotSplit);
+            if (triangles >= 2 * kPart) {
+                EXPECT_TRUE(SameBits(nor, expected));
+            }
+            EXPECT_TRUE(
+                SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{static_cast<unsigned>(n)}),
+                         expected));
+        }
+    }
 }
 
 using kivo::testing::ProcessThreads;
