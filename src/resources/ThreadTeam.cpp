@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -21,9 +22,11 @@ std::size_t ThreadCount(Threads threads) {
 
 namespace {
 
-// The counters of one phase: the next chunk to claim, and the chunks done.
+// The counters of one phase: the next chunk to claim, and the chunks done
+// (32 bits, so that waiting on it is a futex wait).
 struct Phase {
-    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint32_t> done{0};
 };
 
 // What the threads of one call share.
@@ -59,23 +62,30 @@ void RunOne(Shared& shared, std::size_t phase, std::size_t chunk) {
 }
 
 // Claims and runs chunks of every phase, then waits for the phase's other
-// chunks: a short spin (the chunks of one phase end within microseconds of
-// each other), then yielding the processor to whatever else wants it.
+// chunks: a short spin (the chunks of one phase mostly end within
+// microseconds of each other), then asleep until the last one ends, so that
+// on a busy machine the waiting threads leave their processors to the thread
+// that still works.
 void Work(Shared& shared) {
+    constexpr int kSpins = 1024;
     for (std::size_t p = 0; p < shared.chunks.size(); ++p) {
         Phase& phase = shared.phases[p];
         const std::size_t chunks = shared.chunks[p];
         for (std::size_t c; (c = phase.next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
             RunOne(shared, p, c);
-            phase.done.fetch_add(1, std::memory_order_release);
+            if (phase.done.fetch_add(1, std::memory_order_release) + 1 == chunks) {
+                phase.done.notify_all();
+            }
         }
-        for (int spin = 0; phase.done.load(std::memory_order_acquire) < chunks; ++spin) {
-            if (spin < 256) {
+        int spin = 0;
+        for (std::uint32_t done; (done = phase.done.load(std::memory_order_acquire)) < chunks;) {
+            if (spin < kSpins) {
+                ++spin;
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
             } else {
-                std::this_thread::yield();
+                phase.done.wait(done, std::memory_order_acquire);
             }
         }
     }

@@ -11,6 +11,7 @@ kivo_sources(KIVO_SOURCES
   ReadTexture.cpp
   ShaderBuildError.cpp
   ShaderProgram.cpp
+  SmoothNormalLoops.cpp
   SmoothNormals.cpp
   ThreadTeam.cpp)
 # Huge-page advice for large normal arrays.

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -528,6 +530,8 @@ using kivo::testing::ProcessThreads;
 // its own.
 TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
+    // A sanitizer's helper thread starts with the process's first thread.
+    std::thread([] {}).join();
     const std::size_t before = ProcessThreads();
     if (before == 0)
         GTEST_SKIP() << "the system does not count this process's threads";
@@ -670,4 +674,71 @@ TEST(CreateSmoothNormal, OverThreadsTheSameBitsAndErrors) {
     m.ind.push_back(0);
     EXPECT_EQ(message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{8}); }),
               message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind); }));
+}
+
+namespace {
+
+// The plain loop of the smooth normals: sums in index order, then each sum
+// over its length, (0, 0, 0) where the length is not above 0.
+template <class I>
+Floats PlainSmooth(const Floats& pos, const std::vector<I>& ind) {
+    Floats n(pos.size());
+    const auto at = [&](std::size_t k) {
+        return kivo::Vector3{pos[3 * k], pos[3 * k + 1], pos[3 * k + 2]};
+    };
+    for (std::size_t i = 0; i + 2 < ind.size(); i += 3) {
+        const kivo::Vector3 p1 = at(ind[i + 1]);
+        const kivo::Vector3 face = kivo::Vector3::Cross(at(ind[i + 2]) - p1, at(ind[i]) - p1);
+        for (std::size_t v = 0; v < 3; ++v) {
+            const std::size_t k = ind[i + v];
+            n[3 * k] += face.X;
+            n[3 * k + 1] += face.Y;
+            n[3 * k + 2] += face.Z;
+        }
+    }
+    for (std::size_t k = 0; k < pos.size() / 3; ++k) {
+        const kivo::Vector3 sum = kivo::Vector3{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
+        const float length = sum.Length();
+        for (int c = 0; c < 3; ++c)
+            n[3 * k + c] = length > 0 ? n[3 * k + c] / length : 0.0f;
+    }
+    return n;
+}
+
+} // namespace
+
+// The four-lane sums and normalisation against the plain loop: meshes in
+// order and shuffled, the last vertex (which cannot be loaded four floats
+// wide), a ragged position tail, an infinite coordinate (a NaN sum, so 0),
+// 16-bit indices; and the first bad index named wherever it lies.
+TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "in order");
+        BigMesh m = BigGrid(130, 1, shuffled);
+        m.pos[3 * 77 + 1] = std::numeric_limits<float>::infinity();
+        m.ind.insert(m.ind.end(), {0, static_cast<std::uint32_t>(m.pos.size() / 3 - 1), 1});
+        m.pos.push_back(0.5f); // a ragged tail
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), PlainSmooth(m.pos, m.ind)));
+        Indices narrow;
+        for (const std::uint32_t k : m.ind)
+            narrow.push_back(static_cast<std::uint16_t>(k));
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
+    }
+    const BigMesh m = BigGrid(40, 1, true);
+    const std::size_t vertices = m.pos.size() / 3;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{13}, m.ind.size() - 1}) {
+        SCOPED_TRACE(at);
+        Indices32 bad = m.ind;
+        bad[at] = static_cast<std::uint32_t>(vertices + 2);
+        if (at + 1 < bad.size())
+            bad[at + 1] = static_cast<std::uint32_t>(vertices + 9); // later: not named
+        try {
+            KIVO::CreateSmoothNormal(m.pos, bad);
+            ADD_FAILURE() << "no error";
+        } catch (const std::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(3 * (vertices + 2))),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }

@@ -43,6 +43,8 @@ TEST(ThreadTeam, EveryChunkOnceAndEachPhaseAfterTheLast) {
 }
 
 TEST(ThreadTeam, AJobsExceptionReachesTheCallerAfterTheJoinAndLaterPhasesDoNotRun) {
+    // A sanitizer's helper thread starts with the process's first thread.
+    std::thread([] {}).join();
     const std::size_t before = kivo::testing::ProcessThreads();
     const std::size_t chunks[] = {16, 16};
     std::atomic<int> secondPhase{0};
