@@ -7,7 +7,8 @@
 namespace kivo::detail {
 
 // An owned COM interface pointer, released when it goes.
-template <class T> class ComRef {
+template <class T>
+class ComRef {
 public:
     ComRef() = default;
     ~ComRef() { Reset(); }

@@ -38,10 +38,10 @@ std::string MakeFactory(ComRef<IWICImagingFactory>& factory, const ComApartment&
         CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()));
     if (FAILED(hr)) {
-        return Failure((std::string("the Windows Imaging Component is not available for the ") +
-                        codec)
-                           .c_str(),
-                       hr);
+        return Failure(
+            (std::string("the Windows Imaging Component is not available for the ") + codec)
+                .c_str(),
+            hr);
     }
     return {};
 }
@@ -67,8 +67,8 @@ constexpr std::uint32_t kStripRows = 16;
 
 // JPEG's luma of blue, green, red (the fixed-point weights libjpeg uses).
 constexpr std::uint8_t Luma(const std::uint8_t* bgr) noexcept {
-    return static_cast<std::uint8_t>((7471u * bgr[0] + 38470u * bgr[1] + 19595u * bgr[2] + 32768u) >>
-                                     16);
+    return static_cast<std::uint8_t>(
+        (7471u * bgr[0] + 38470u * bgr[1] + 19595u * bgr[2] + 32768u) >> 16);
 }
 
 // The encoder option for `s` (WICJpegYCrCbSubsamplingOption).
@@ -131,7 +131,8 @@ std::string Encode(IWICImagingFactory* factory, IStream* stream, const std::uint
     if (SUCCEEDED(hr)) {
         hr = frame->SetSize(width, height);
     }
-    const WICPixelFormatGUID wanted = grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppBGR;
+    const WICPixelFormatGUID wanted =
+        grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppBGR;
     WICPixelFormatGUID format = wanted;
     if (SUCCEEDED(hr)) {
         hr = frame->SetPixelFormat(&format);

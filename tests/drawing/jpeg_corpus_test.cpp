@@ -54,8 +54,7 @@ bool Subsampled(const std::vector<std::uint8_t>& bytes) {
     if (!detail::ReadJpegInfo(bytes, info).empty() || info.components != 3) {
         return false;
     }
-    return info.component[0].h != info.component[1].h ||
-           info.component[0].v != info.component[1].v;
+    return info.component[0].h != info.component[1].h || info.component[0].v != info.component[1].v;
 }
 
 TEST(JpegCorpus, EveryFileDecodesToPillowsPixels) {
@@ -111,8 +110,8 @@ TEST(JpegCorpus, EveryFileDecodesToPillowsPixels) {
                                                  bytes.begin() + static_cast<std::ptrdiff_t>(cut));
             EXPECT_THROW(Bitmap::FromMemory(part), std::runtime_error) << "cut at " << cut;
         }
-        RecordProperty(name, std::to_string(worst) + " at most, " + std::to_string(mean) +
-                                 " on average");
+        RecordProperty(name,
+                       std::to_string(worst) + " at most, " + std::to_string(mean) + " on average");
     }
     EXPECT_GE(files, 30);
     RecordProperty("LargestDifference", largest);

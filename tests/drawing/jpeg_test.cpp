@@ -325,9 +325,8 @@ TEST_F(Jpeg, TheExifOrientationIsApplied) {
 TEST_F(Jpeg, TruncatedAndCorruptFilesGiveErrorsNamingTheFile) {
     const std::vector<std::uint8_t> whole = Encoded(Blocks(8, 8));
     ASSERT_GT(whole.size(), 400u);
-    for (std::size_t length :
-         {std::size_t{3}, std::size_t{20}, std::size_t{200}, whole.size() / 2, whole.size() - 2,
-          whole.size() - 1}) {
+    for (std::size_t length : {std::size_t{3}, std::size_t{20}, std::size_t{200}, whole.size() / 2,
+                               whole.size() - 2, whole.size() - 1}) {
         SCOPED_TRACE(length);
         const std::vector<std::uint8_t> part(whole.begin(),
                                              whole.begin() + static_cast<std::ptrdiff_t>(length));

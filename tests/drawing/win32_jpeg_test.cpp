@@ -72,9 +72,9 @@ TEST_F(Win32Jpeg, TheCallersComApartmentIsKept) {
         bool initialise;
         DWORD model;
     };
-    for (const Case& c : {Case{"no COM", false, 0}, Case{"single-threaded", true,
-                                                         COINIT_APARTMENTTHREADED},
-                          Case{"multithreaded", true, COINIT_MULTITHREADED}}) {
+    for (const Case& c :
+         {Case{"no COM", false, 0}, Case{"single-threaded", true, COINIT_APARTMENTTHREADED},
+          Case{"multithreaded", true, COINIT_MULTITHREADED}}) {
         SCOPED_TRACE(c.name);
         std::thread([&] {
             if (c.initialise) {
