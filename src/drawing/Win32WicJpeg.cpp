@@ -55,9 +55,10 @@ void ExpandGrey(std::uint8_t* rows, std::size_t pitch, std::uint32_t width,
         std::uint8_t* row = rows + pitch * y;
         for (std::uint32_t x = width; x-- > 0;) {
             const std::uint8_t g = row[x];
-            row[3 * x] = g;
-            row[3 * x + 1] = g;
-            row[3 * x + 2] = g;
+            std::uint8_t* const bgr = row + std::size_t{3} * x;
+            bgr[0] = g;
+            bgr[1] = g;
+            bgr[2] = g;
         }
     }
 }
