@@ -16,7 +16,7 @@ void AdviseHugePages(void* begin, std::size_t bytes) {
     if (last > first) {
         // The result is only advice: EINVAL where the kernel has no
         // transparent huge pages changes nothing but the speed.
-        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        (void)madvise(static_cast<char*>(begin) + (first - start), last - first, MADV_HUGEPAGE);
     }
 #else
     (void)begin;
