@@ -44,26 +44,6 @@ namespace {
 // fraction of the vertices.
 constexpr std::size_t kSlotsPerVertexDivisor = 4;
 
-// Triangles at the start of each stretch that the guess looks at.
-constexpr std::size_t kSampleTriangles = 512;
-
-// Whether the first triangles of most of the `stretches` stretches of ind
-// name vertices within a span narrower than a stretch's share of them: so
-// in a mesh in vertex order, not in a scattered one. A few microseconds.
-template <class I>
-bool LooksBanded(std::span<const I> ind, std::size_t stretches, std::size_t vertices) {
-    const std::size_t triangles = ind.size() / 3;
-    std::size_t narrow = 0;
-    for (std::size_t s = 0; s < stretches; ++s) {
-        const std::size_t begin = triangles * s / stretches;
-        const std::size_t count =
-            std::min(kSampleTriangles, triangles * (s + 1) / stretches - begin);
-        const IndexRange r = RangeOf(ind.subspan(3 * begin, 3 * count));
-        narrow += !r.Empty() && r.hi - r.lo <= vertices / stretches ? 1 : 0;
-    }
-    return 2 * narrow >= stretches;
-}
-
 } // namespace
 
 float* BandedStores::Elsewhere(float* n, std::size_t k) const {
