@@ -342,19 +342,57 @@ TEST_F(Jpeg, TruncatedAndCorruptFilesGiveErrorsNamingTheFile) {
     longSegment[4] = 0xFF; // the first segment's length: past the end
     const std::vector<std::uint8_t> noFrame = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0, 0};
     const std::vector<std::uint8_t> onlyEnd = {0xFF, 0xD8, 0xFF, 0xD9};
+    // All the image data but no end marker; and, after the scan, a table
+    // segment that claims more bytes than follow.
+    const std::vector<std::uint8_t> noEnd(whole.begin(), whole.end() - 2);
+    std::vector<std::uint8_t> lateSegment = noEnd;
+    lateSegment.insert(lateSegment.end(), {0xFF, 0xC4, 0x40, 0x00, 1, 2, 3, 0xFF, 0xD9});
+    const std::string lateExpected =
+        "a marker segment at byte " + std::to_string(noEnd.size()) + " reaches past the end";
     struct Case {
         const char* name;
         const std::vector<std::uint8_t>* bytes;
         const char* expected;
     };
-    for (const Case& c : {Case{"long segment", &longSegment, "reaches past the end"},
-                          Case{"no frame", &noFrame, "before the frame header"},
-                          Case{"only EOI", &onlyEnd, "no image data"}}) {
+    for (const Case& c :
+         {Case{"long segment", &longSegment, "reaches past the end"},
+          Case{"no frame", &noFrame, "before the frame header"},
+          Case{"only EOI", &onlyEnd, "no image data"},
+          Case{"no end marker", &noEnd, "truncated JPEG data: the file ends inside the image data"},
+          Case{"late segment", &lateSegment, lateExpected.c_str()}}) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(ErrorOf([&] { Bitmap::FromMemory(*c.bytes); }).find(c.expected),
                   std::string::npos)
             << ErrorOf([&] { Bitmap::FromMemory(*c.bytes); });
     }
+}
+
+// Bytes changed at random anywhere in a file decode to some picture or fail
+// with std::runtime_error, whatever the platform's decoder makes of them.
+TEST_F(Jpeg, DamagedFilesLoadOrFailButNeverCrash) {
+    const std::vector<std::uint8_t> whole = Encoded(Blocks(6, 4));
+    std::uint32_t seed = 2463534242u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::uint8_t> damaged = whole;
+        for (int n = 1 + static_cast<int>(next() % 4); n > 0; --n) {
+            damaged[2 + next() % (damaged.size() - 2)] = static_cast<std::uint8_t>(next());
+        }
+        try {
+            const Bitmap bm = Bitmap::FromMemory(damaged);
+            EXPECT_GT(bm.Width(), 0);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Bitmap::FromMemory(): ", 0), 0u) << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // The frame header's size is checked against the limits (turned sizes too)
