@@ -95,4 +95,17 @@ void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, u
     EXPECT_EQ(PixelOnScreen(display_, window, width - 1, height - 1), rgb) << "far corner";
 }
 
+void ToolkitScreen::DrawFollowingAResize(unsigned long window, const std::function<void()>& pump,
+                                         const std::function<void()>& resize, unsigned long first,
+                                         unsigned long second) {
+    ASSERT_TRUE(WaitFor(window, kWidth, kHeight, pump));
+    DrawAndExpect(window, kWidth, kHeight, first);
+
+    resize();
+    ASSERT_TRUE(WaitFor(window, kResizedWidth, kResizedHeight, pump));
+    DrawAndExpect(window, kResizedWidth, kResizedHeight, second);
+
+    GL::ForgetWindow(NativeWindow::X11(display_, window));
+}
+
 } // namespace kivo::testing

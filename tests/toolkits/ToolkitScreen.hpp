@@ -35,6 +35,17 @@ public:
     // expects the X server to show `rgb` at the window's centre and far corner.
     void DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb);
 
+    // What every toolkit's window goes through: shown at kWidth x kHeight and
+    // drawn `first`; resized by `resize` to kResizedWidth x kResizedHeight and
+    // drawn `second`; then forgotten by kivo. Fails the test when the window
+    // does not show at a size.
+    void DrawFollowingAResize(unsigned long window, const std::function<void()>& pump,
+                              const std::function<void()>& resize, unsigned long first,
+                              unsigned long second);
+
+    static constexpr int kWidth = 64, kHeight = 48;
+    static constexpr int kResizedWidth = 96, kResizedHeight = 80;
+
 private:
     PrivateXServer server_;
     _XDisplay* display_ = nullptr;
