@@ -1,0 +1,85 @@
+// A Qt6 QWindow's own wl_surface drawn into by kivo, on a private weston: the
+// way a Qt6 program hands kivo its window under the wayland platform (the QPA
+// native interface), followed through a resize, and forgotten by kivo before
+// Qt destroys the surface.
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtGui/qpa/qplatformnativeinterface.h>
+
+#include <chrono>
+#include <string>
+
+#include "kivo/GL.hpp"
+#include "support/wayland/ToolkitCompositor.hpp"
+
+namespace kivo::testing {
+namespace {
+
+// Runs Qt's event loop once, or until `done` holds (false after ten seconds).
+template <typename Done>
+bool ProcessEventsUntil(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        QGuiApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The window's size in pixels, as a Qt program computes it for kivo.
+PixelSize SizeInPixels(const QWindow& window) {
+    const QSize pixels = window.size() * window.devicePixelRatio();
+    return {pixels.width(), pixels.height()};
+}
+
+TEST(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
+    if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ToolkitCompositor compositor; // Qt finds it through the environment
+    int argc = 1;
+    char name[] = "kivo";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "wayland");
+
+    // A plain QWindow (a raster surface that nothing paints: Qt attaches no
+    // buffer of its own) without Qt's client-side decorations, so that the
+    // surface is the window.
+    QWindow window;
+    window.setFlag(Qt::FramelessWindowHint);
+    window.resize(ToolkitCompositor::kWidth, ToolkitCompositor::kHeight);
+    window.show();
+    // Exposed once the compositor has configured the toplevel: a buffer may come.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.isExposed(); }));
+
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    ASSERT_NE(native, nullptr);
+    auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window));
+
+    compositor.DrawFollowingAResize(
+        display, surface, SizeInPixels(window),
+        [&] {
+            window.resize(ToolkitCompositor::kResizedWidth, ToolkitCompositor::kResizedHeight);
+            ProcessEventsUntil([&] {
+                return window.size() ==
+                       QSize(ToolkitCompositor::kResizedWidth, ToolkitCompositor::kResizedHeight);
+            });
+            return SizeInPixels(window);
+        },
+        0xc04080, 0x40c080);
+
+    // Also when a step failed: kivo lets go of the surface before Qt destroys it.
+    GL::Shutdown();
+    window.destroy();
+    EXPECT_EQ(window.handle(), nullptr);
+    ProcessEventsUntil([] { return true; });
+}
+
+} // namespace
+} // namespace kivo::testing
