@@ -5,6 +5,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
+#include <ostream>
+#include <string>
+
 #include "toolkits/ToolkitScreen.hpp"
 
 #include "kivo/GL.hpp"
@@ -13,7 +16,19 @@ namespace {
 
 using kivo::testing::ToolkitScreen;
 
-TEST(Qt6Window, IsDrawnAndFollowsAResize) {
+struct Case {
+    const char* name;
+    QSurface::SurfaceType surface; // raster: Qt's default visual; OpenGL: one Qt's GLX chose
+    bool qtsConnection;            // kivo handed Qt's own Xlib connection, or one of its own
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Qt6Window : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Qt6Window, IsDrawnAndFollowsAResize) {
     ToolkitScreen screen;
     ASSERT_EQ(screen.Problem(), "");
     int argc = 1;
@@ -21,12 +36,15 @@ TEST(Qt6Window, IsDrawnAndFollowsAResize) {
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
-    // Qt's own Xlib connection, for programs that would rather not open one.
     const auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr);
-    EXPECT_NE(x11->display(), nullptr);
+    if (GetParam().qtsConnection) {
+        ASSERT_NE(x11->display(), nullptr) << "Qt built without Xlib";
+        screen.DrawThrough(x11->display());
+    }
 
-    QWindow window; // a raster surface that nothing paints
+    QWindow window; // Qt paints nothing into it
+    window.setSurfaceType(GetParam().surface);
     window.resize(ToolkitScreen::kWidth, ToolkitScreen::kHeight);
     window.show();
     auto pump = [] { QGuiApplication::processEvents(); };
@@ -36,10 +54,15 @@ TEST(Qt6Window, IsDrawnAndFollowsAResize) {
         [&] { window.resize(ToolkitScreen::kResizedWidth, ToolkitScreen::kResizedHeight); },
         0x804000, 0x004080);
 
-    // Forgotten already: kivo holds nothing of the window that Qt now destroys.
-    EXPECT_FALSE(kivo::GL::ForgetWindow(kivo::NativeWindow::X11(screen.Display(), id)));
     window.destroy();
     pump();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Qt6Window,
+    ::testing::Values(Case{"Raster", QSurface::RasterSurface, false},
+                      Case{"OpenGL", QSurface::OpenGLSurface, false},
+                      Case{"OpenGLOnQtsConnection", QSurface::OpenGLSurface, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

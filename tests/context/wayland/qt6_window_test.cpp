@@ -17,7 +17,7 @@
 namespace kivo::testing {
 namespace {
 
-// Runs Qt's event loop once, or until `done` holds (false after ten seconds).
+// Runs Qt's event loop until `done` holds (false after ten seconds).
 template <typename Done>
 bool ProcessEventsUntil(Done done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -36,7 +36,11 @@ PixelSize SizeInPixels(const QWindow& window) {
     return {pixels.width(), pixels.height()};
 }
 
-TEST(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
+// A raster window and an OpenGL one (the surface type a Qt program drawing with
+// OpenGL asks for), neither painted by Qt.
+class Qt6Window : public ::testing::TestWithParam<QSurface::SurfaceType> {};
+
+TEST_P(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
     if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -51,6 +55,7 @@ TEST(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
     // buffer of its own) without Qt's client-side decorations, so that the
     // surface is the window.
     QWindow window;
+    window.setSurfaceType(GetParam());
     window.setFlag(Qt::FramelessWindowHint);
     window.resize(ToolkitCompositor::kWidth, ToolkitCompositor::kHeight);
     window.show();
@@ -78,8 +83,14 @@ TEST(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
     GL::Shutdown();
     window.destroy();
     EXPECT_EQ(window.handle(), nullptr);
-    ProcessEventsUntil([] { return true; });
+    QGuiApplication::processEvents();
 }
+
+INSTANTIATE_TEST_SUITE_P(SurfaceTypes, Qt6Window,
+                         ::testing::Values(QSurface::RasterSurface, QSurface::OpenGLSurface),
+                         [](const auto& info) {
+                             return info.param == QSurface::RasterSurface ? "Raster" : "OpenGL";
+                         });
 
 } // namespace
 } // namespace kivo::testing

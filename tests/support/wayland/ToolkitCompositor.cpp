@@ -30,7 +30,8 @@ void ToolkitCompositor::DrawAndExpect(wl_display* display, wl_surface* surface, 
     ASSERT_GT(size.height, 0);
     if (drawn_ == nullptr) {
         // The handle carries the first size; later sizes go through GL::ResizeWindow.
-        const NativeWindow handle = NativeWindow::Wayland(display, surface, size.width, size.height);
+        const NativeWindow handle =
+            NativeWindow::Wayland(display, surface, size.width, size.height);
         ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
         drawn_ = surface;
         drawnSize_ = size;
@@ -72,10 +73,12 @@ void ToolkitCompositor::DrawFollowingAResize(wl_display* display, wl_surface* su
     ASSERT_EQ(resized.width, kResizedWidth);
     ASSERT_EQ(resized.height, kResizedHeight);
     DrawAndExpect(display, surface, resized, second);
-    EXPECT_FALSE(FindColour(weston_.Shoot(), first).has_value()) << "the first frame is still shown";
+    EXPECT_FALSE(FindColour(weston_.Shoot(), first).has_value())
+        << "the first frame is still shown";
 
     // Before the toolkit destroys the surface: Wayland cannot tell kivo it went.
-    EXPECT_TRUE(GL::ForgetWindow(NativeWindow::Wayland(display, surface, shown.width, shown.height)));
+    EXPECT_TRUE(
+        GL::ForgetWindow(NativeWindow::Wayland(display, surface, shown.width, shown.height)));
     drawn_ = nullptr;
 }
 

@@ -41,8 +41,7 @@ public:
     // One frame into `surface` at `size`: GL::Init on the first, GL::ResizeWindow
     // and GL::MakeCurrent after; a clear to `rgb` (0xRRGGBB, opaque), a swap.
     // Then expects the output to show `rgb` as a filled area of that size.
-    void DrawAndExpect(wl_display* display, wl_surface* surface, PixelSize size,
-                       std::uint32_t rgb);
+    void DrawAndExpect(wl_display* display, wl_surface* surface, PixelSize size, std::uint32_t rgb);
 
     // What every toolkit's surface goes through: drawn `first` at `shown`;
     // resized by `resize` (through the toolkit, returning the size the toolkit
