@@ -12,6 +12,8 @@
 #include <string>
 
 #include "kivo/GL.hpp"
+#include "support/EglContextProbes.hpp"
+#include "support/X11Windows.hpp"
 #include "support/wayland/ToolkitCompositor.hpp"
 
 namespace kivo::testing {
@@ -84,6 +86,55 @@ TEST_P(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
     window.destroy();
     EXPECT_EQ(window.handle(), nullptr);
     QGuiApplication::processEvents();
+}
+
+// Windows that come and go while the application stays: each one shown, drawn
+// by kivo, forgotten and destroyed leaves no file descriptor or memory behind.
+TEST(Qt6Windows, AThousandShownDrawnForgottenAndDestroyedStayBounded) {
+    if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ToolkitCompositor compositor;
+    int argc = 1;
+    char name[] = "kivo";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QWindow window;
+            window.setFlag(Qt::FramelessWindowHint);
+            window.resize(24, 24);
+            window.show();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return window.isExposed(); })) << "window " << i;
+            const NativeWindow handle = NativeWindow::Wayland(
+                display,
+                static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window)), 24,
+                24);
+            ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
+            GL::ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+            GL::Clear(GL::COLOR_BUFFER_BIT);
+            ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+            ASSERT_TRUE(GL::ForgetWindow(handle));
+            window.destroy();
+        }
+    };
+    cycle(50); // the driver's, Qt's and the allocator's caches fill up first
+    const std::size_t fds = OpenFileDescriptors();
+    const std::size_t rss = ResidentBytes();
+    cycle(1000);
+    QGuiApplication::processEvents();
+    ::testing::Test::RecordProperty("fd_growth", static_cast<int>(OpenFileDescriptors()) -
+                                                     static_cast<int>(fds));
+    ::testing::Test::RecordProperty(
+        "rss_growth_kib",
+        static_cast<int>((static_cast<long long>(ResidentBytes()) - static_cast<long long>(rss)) /
+                         1024));
+    EXPECT_LE(OpenFileDescriptors(), fds + 2);
+    EXPECT_LE(ResidentBytes(), rss + 8u * 1024 * 1024)
+        << "grew by " << (ResidentBytes() - rss) / 1024 << " KiB";
+    GL::Shutdown(); // before Qt's connection goes
 }
 
 INSTANTIATE_TEST_SUITE_P(SurfaceTypes, Qt6Window,
