@@ -69,6 +69,19 @@ std::int32_t LargestSide(detail::ContextRecord& context) {
 
 enum class Outcome { Current, Failed, TooLarge };
 
+// After a failed call, the records follow what the window system has current on
+// this thread: a failed make-current may leave none (WGL does), and a window
+// found destroyed takes its context off the thread. The thread's context stays
+// its context (sHGLRC); it is no longer marked current, so another thread may
+// take it and a context whose window is gone can be deleted.
+void FollowWindowSystem(detail::WindowSystem& system) {
+    const detail::ThreadContext& mine = detail::ThisThread();
+    if (mine.current && mine.context != nullptr &&
+        system.CurrentContext() != mine.context->handle) {
+        detail::NoLongerCurrent();
+    }
+}
+
 // Makes the context for `window` current through `hdc`: its own, or the
 // thread's context `hglrc` (sHGLRC), which becomes the one made current.
 Outcome MakeContextCurrent(detail::WindowSystem& system, std::intptr_t hdc,
@@ -104,10 +117,13 @@ Outcome MakeContextCurrent(detail::WindowSystem& system, std::intptr_t hdc,
         if (!wasCurrentHere) {
             detail::Unclaim(*target);
         }
+        FollowWindowSystem(system);
     };
-    // A window without a context of its own takes the format of the one drawn with.
+    // A window without a context of its own takes the format of the one drawn
+    // with, when that context can draw there (it is of the window's display).
     if (own == nullptr &&
-        !system.SetPixelFormat(hdc, target->format, detail::pfd, ContextOptions{})) {
+        (!system.CanDrawWith(hdc, target->handle) ||
+         !system.SetPixelFormat(hdc, target->format, detail::pfd, ContextOptions{}))) {
         giveBack();
         return Outcome::Failed;
     }
@@ -306,7 +322,11 @@ bool GL::SwapBuffers() {
     detail::WindowSystem& system = CurrentWindowSystem();
     const detail::ThreadContext& mine = detail::ThisThread();
     if (mine.current || mine.context == nullptr || sHDC == 0) {
-        return scope.Finish(system.SwapBuffers(sHDC), "the window system did not swap the buffers");
+        const bool swapped = system.SwapBuffers(sHDC);
+        if (!swapped) {
+            FollowWindowSystem(system);
+        }
+        return scope.Finish(swapped, "the window system did not swap the buffers");
     }
     // Released with MakeCurrent(): the thread's context presents through the
     // stored device context, current for the swap only.

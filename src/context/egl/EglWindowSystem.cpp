@@ -870,12 +870,7 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (record == nullptr) {
         return false;
     }
-    if (context->display != record->display) {
-        // EGL would only say EGL_BAD_CONTEXT.
-        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
-                      " belongs to another display than " + WindowName(*record) +
-                      " (another X or Wayland connection, or the offscreen one): a window "
-                      "there needs a GL::Init of its own");
+    if (!SameDisplay(*context, hglrc, *record)) {
         return false;
     }
     ProbeIfX11(*record, trap);
@@ -883,6 +878,42 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
                    eglMakeCurrent(record->display, record->surface, record->surface,
                                   context->context) == EGL_TRUE,
                    *record, trap);
+}
+
+std::intptr_t EglWindowSystem::CurrentContext() {
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        return 0;
+    }
+    return reinterpret_cast<std::intptr_t>(eglGetCurrentContext());
+}
+
+bool EglWindowSystem::SameDisplay(const Context& context, std::intptr_t hglrc,
+                                  const EglWindowRecord& record) {
+    if (context.display == record.display) {
+        return true;
+    }
+    // EGL would only say EGL_BAD_MATCH or EGL_BAD_CONTEXT.
+    ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                  " belongs to another display than " + WindowName(record) +
+                  " (another X or Wayland connection, or the offscreen one): a window "
+                  "there needs a GL::Init of its own");
+    return false;
+}
+
+bool EglWindowSystem::CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
+    const EglWindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return false;
+    }
+    const Context* context = FindContext(hglrc);
+    if (context == nullptr) {
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
+                      "its display)");
+        return false;
+    }
+    return SameDisplay(*context, hglrc, *record);
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {

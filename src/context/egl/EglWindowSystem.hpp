@@ -39,6 +39,7 @@ public:
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
     void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
+    bool CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc) override;
     bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // What the tests and reports look at.
@@ -119,6 +120,10 @@ private:
     // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
     void DeleteContextsOf(EGLDisplay display) noexcept;
     const Context* FindContext(std::intptr_t hglrc) const noexcept;
+    // False, reported naming both, when `context` lives on another display than
+    // the window of `record`.
+    static bool SameDisplay(const Context& context, std::intptr_t hglrc,
+                            const EglWindowRecord& record);
 
     mutable std::mutex mutex_;
     DeviceContexts deviceContexts_;

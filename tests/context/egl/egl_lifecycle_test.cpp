@@ -161,6 +161,23 @@ TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCa
     EXPECT_EQ(System().Contexts(), 1u);
 }
 
+// A window found destroyed takes its context off the thread: the binding no
+// longer counts that context current here, so it goes at once (no thread has it).
+TEST_F(Lifecycle, AWindowFoundDestroyedTakesItsContextOffTheThread) {
+    const Window window = kivo::testing::MakeX11Window(display_, 32);
+    const NativeWindow handle = NativeWindow::X11(display_, window);
+    ASSERT_NE(GL::Init(handle)[0], 0) << GL::LastError();
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+    GL::SwapBuffers(); // answered later: the error shows once Xlib has read it
+    XSync(display_, False);
+
+    EXPECT_EQ(GL::MakeCurrent(handle), 0);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(System().Contexts(), 0u) << "the context of the destroyed window is deleted";
+    EXPECT_EQ(System().X11Records(), 0u);
+}
+
 TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {
     kivo::OffscreenWindow window(32, 32);
     const auto first = GL::Init(window.Handle());
