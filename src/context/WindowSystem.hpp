@@ -58,6 +58,12 @@ public:
     // system last learnt it (no round trip to a display server). False when
     // the device context is not live.
     virtual bool SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) = 0;
+    // Takes in what the window system has heard of the device's window's size
+    // since, for SurfaceSize: an answer that has come in (at most one
+    // non-blocking read), or with `wait` the size the display server gives now
+    // (one round trip). Nothing by default (a window system that always knows
+    // its windows' sizes).
+    virtual void RefreshSurfaceSize(std::intptr_t hdc, bool wait);
     // `window` now has `width` x `height` pixels: the next frame drawn into it
     // has that size. For offscreen windows, and windows whose size the window
     // system cannot learn by itself (Wayland); one that knows its windows'
@@ -106,8 +112,8 @@ public:
 };
 
 // The overrides of the operations above, for the class body of a window system
-// (each one implements all of them; ResizeWindow, CanDrawWith and GetProcAddresses
-// are optional).
+// (each one implements all of them; ResizeWindow, RefreshSurfaceSize, CanDrawWith and
+// GetProcAddresses are optional).
 #define KIVO_WINDOW_SYSTEM_OPERATIONS                                                              \
     std::intptr_t GetDC(const ::kivo::NativeWindow& window) override;                              \
     bool ReleaseDC(std::intptr_t hdc) override;                                                    \
