@@ -17,13 +17,18 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kivo/GL.hpp"
@@ -224,6 +229,167 @@ void BM_RawEglFrameX11(benchmark::State& state) {
     eglMakeCurrent(raw->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// The two frames in alternating blocks: a block of kivo frames on one thread,
+// then a block of raw EGL frames on another, 300 rounds, each thread keeping
+// its context current throughout (no context switch between the blocks). Both
+// sides meet the same load of the machine, which interleaved repetitions of a
+// second or so do not.
+struct PairedFigures {
+    double kivo = 0; // median block time per frame, µs
+    double raw = 0;
+    double ratio = 0;    // median of the rounds' kivo / raw
+    double ratioLow = 0; // the rounds' ratio, first and third quartile
+    double ratioHigh = 0;
+    double kivoCpu = 0; // median CPU time per frame of the drawing thread, µs
+    double rawCpu = 0;
+};
+
+std::map<std::string, PairedFigures>& Paired() {
+    static std::map<std::string, PairedFigures> paired;
+    return paired;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// Runs `frame` in blocks of `kBlock` on a thread of its own whenever `turn`
+// says so, timing each block; `setUp` and `tearDown` run on that thread.
+class Turns {
+public:
+    static constexpr int kRounds = 300;
+    static constexpr int kBlock = 8;
+
+    // Runs the two sides in turns, `first` first in even rounds; their times
+    // per frame, µs, round by round (negative: a frame failed).
+    template <class A, class B>
+    void Run(A& a, B& b) {
+        std::thread ta([&] { Side(a, 0); });
+        std::thread tb([&] { Side(b, 1); });
+        ta.join();
+        tb.join();
+    }
+    std::vector<double> times[2];
+    std::vector<double> cpu[2]; // the side's own thread's CPU time per frame, µs
+
+private:
+    static double ThreadCpuMicroseconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    }
+    template <class S>
+    void Side(S& side, int me) {
+        side.SetUp();
+        side.Frame(); // the first frame of the thread, untimed
+        for (int round = 0; round < kRounds; ++round) {
+            const int firstSide = round % 2;
+            for (int step = 0; step < 2; ++step) {
+                const int who = step == 0 ? firstSide : 1 - firstSide;
+                if (who != me) {
+                    continue;
+                }
+                Wait(round * 2 + step);
+                const double cpuStart = ThreadCpuMicroseconds();
+                const auto start = std::chrono::steady_clock::now();
+                bool ok = true;
+                for (int i = 0; i < kBlock; ++i) {
+                    ok = side.Frame() && ok;
+                }
+                const std::chrono::duration<double, std::micro> took =
+                    std::chrono::steady_clock::now() - start;
+                times[me].push_back(ok ? took.count() / kBlock : -1.0);
+                cpu[me].push_back((ThreadCpuMicroseconds() - cpuStart) / kBlock);
+                Pass(round * 2 + step + 1);
+            }
+        }
+        side.TearDown();
+    }
+    void Wait(int step) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return step_ == step; });
+    }
+    void Pass(int step) {
+        {
+            const std::lock_guard lock(mutex_);
+            step_ = step;
+        }
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int step_ = 0;
+};
+
+struct KivoSide {
+    KivoWindow* held;
+    void SetUp() {
+        GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(held->expose));
+        GL::SwapIntervalEXT(0);
+        GL::ClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    }
+    bool Frame() {
+        GL::MakeCurrent(kivo::PaintEventArgs::FromExpose(held->expose));
+        GL::Clear(GL::COLOR_BUFFER_BIT);
+        return GL::SwapBuffers();
+    }
+    void TearDown() { GL::MakeCurrent(); }
+};
+
+struct RawSide {
+    RawEglWindow* raw;
+    void SetUp() {
+        eglBindAPI(EGL_OPENGL_API);
+        eglMakeCurrent(raw->display, raw->surface, raw->surface, raw->context);
+        eglSwapInterval(raw->display, 0);
+        raw->clearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    }
+    bool Frame() {
+        eglMakeCurrent(raw->display, raw->surface, raw->surface, raw->context);
+        raw->clear(0x00004000); // GL_COLOR_BUFFER_BIT
+        return eglSwapBuffers(raw->display, raw->surface) == EGL_TRUE;
+    }
+    void TearDown() {
+        eglMakeCurrent(raw->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglReleaseThread();
+    }
+};
+
+void BM_PairedPaintEventFramesX11(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    KivoWindow* held = HeldWindow(state, width, height);
+    RawEglWindow* raw = held != nullptr ? RawWindow(state, width, height) : nullptr;
+    if (raw == nullptr) {
+        return;
+    }
+    GL::MakeCurrent(); // kivo's context moves to its thread
+    eglMakeCurrent(raw->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    Turns turns;
+    for (auto _ : state) {
+        KivoSide kivoSide{held};
+        RawSide rawSide{raw};
+        turns.Run(kivoSide, rawSide);
+    }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < turns.times[0].size() && i < turns.times[1].size(); ++i) {
+        if (turns.times[0][i] < 0 || turns.times[1][i] < 0) {
+            state.SkipWithError("a frame failed in the paired run");
+            return;
+        }
+        ratios.push_back(turns.times[0][i] / turns.times[1][i]);
+    }
+    PairedFigures& figures = Paired()[std::to_string(width) + "x" + std::to_string(height)];
+    figures = PairedFigures{Quantile(turns.times[0], 0.5), Quantile(turns.times[1], 0.5),
+                            Quantile(ratios, 0.5),         Quantile(ratios, 0.25),
+                            Quantile(ratios, 0.75),        Quantile(turns.cpu[0], 0.5),
+                            Quantile(turns.cpu[1], 0.5)};
+    state.counters["kivo_us"] = figures.kivo;
+    state.counters["raw_us"] = figures.raw;
+    state.counters["ratio"] = figures.ratio;
+}
+
 void BM_MakeCurrentHeldX11(benchmark::State& state) {
     KivoWindow* held = HeldWindow(state, 64, 64);
     if (held == nullptr) {
@@ -387,6 +553,27 @@ public:
                           kivo->slowest / kivo->fastest, raw->slowest / raw->fastest);
             out << line;
         }
+        out << "\nThe same frames in alternating blocks of 8, kivo's on one thread and raw "
+               "EGL's on another, each keeping its context current (300 rounds, the order "
+               "swapped every round; median time per frame of each side's blocks, median "
+               "and quartiles of the rounds' ratio):\n\n"
+            << "| frame | kivo | raw EGL | kivo / raw EGL | ratio, quartiles | CPU of the "
+               "drawing thread: kivo | raw EGL |\n"
+            << "|---|---:|---:|---:|---:|---:|---:|\n";
+        for (const char* size : {"64x64", "800x600"}) {
+            const auto found = Paired().find(size);
+            if (found == Paired().end()) {
+                continue;
+            }
+            const PairedFigures& p = found->second;
+            std::snprintf(line, sizeof line,
+                          "| paint-event frame, %s | %s | %s | %.3f | %.3f - %.3f | %s | %s |\n",
+                          std::string(size).replace(std::string(size).find('x'), 1, " x ").c_str(),
+                          Time(p.kivo, "us").c_str(), Time(p.raw, "us").c_str(), p.ratio,
+                          p.ratioLow, p.ratioHigh, Time(p.kivoCpu, "us").c_str(),
+                          Time(p.rawCpu, "us").c_str());
+            out << line;
+        }
         out << "\n| window, 256 x 256 | swap interval 0 | swap interval 1 |\n|---|---|---|\n";
         const struct {
             const char* label;
@@ -449,6 +636,15 @@ KIVO_FRAMES_BENCHMARK(BM_PaintEventFrameX11)
     ->Args({800, 600})
     ->ArgNames({"w", "h"});
 KIVO_FRAMES_BENCHMARK(BM_RawEglFrameX11)->Args({64, 64})->Args({800, 600})->ArgNames({"w", "h"});
+// One run of 300 rounds: its own figures, not repetitions.
+BENCHMARK(BM_PairedPaintEventFramesX11)
+    ->Args({64, 64})
+    ->Args({800, 600})
+    ->ArgNames({"w", "h"})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 KIVO_FRAMES_BENCHMARK(BM_MakeCurrentHeldX11);
 KIVO_FRAMES_BENCHMARK(BM_RawEglMakeCurrentX11);
 KIVO_FRAMES_BENCHMARK(BM_FrameX11)->Arg(0)->Arg(1)->ArgName("interval");
