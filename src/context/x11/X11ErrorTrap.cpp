@@ -226,10 +226,11 @@ X11ErrorTrap::~X11ErrorTrap() {
     OpenTrap& trap = Trap();
     Watched& w = Watches();
     bool synced = true;
-    if (watchedWindow_ != 0 && X11ConnectionLost(display_)) {
-        synced = false; // nothing more is asked of a broken connection
-    } else if (watchedWindow_ != 0 && watchedEnd_ == trap.firstSerial.load()) {
-        synced = false; // no request was sent under the trap: nothing to watch or wait for
+    // Nothing more is asked of a broken connection; and when no request was
+    // sent under the trap, there is nothing to watch or wait for.
+    if (watchedWindow_ != 0 &&
+        (X11ConnectionLost(display_) || watchedEnd_ == trap.firstSerial.load())) {
+        synced = false;
     } else if (watchedWindow_ != 0 && XLastKnownRequestProcessed(display_) + 1 != watchedEnd_) {
         const std::lock_guard lock(w.lock);
         DropAnswered(w, display_, XLastKnownRequestProcessed(display_));
