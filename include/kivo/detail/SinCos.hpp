@@ -7,7 +7,12 @@
 // 128-bit window of the binary digits of 2/pi in integers, which gives the
 // fraction of x 2/pi to about 100 bits whatever the exponent. sin r and cos r
 // are then their Taylor series to r^17 and r^16 (each next term is below
-// 2^-54 of the result on |r| <= pi/4).
+// 2^-54 of the result on |r| <= pi/4), or the shorter series to r^13 and r^12
+// wherever its double result is far enough from a halfway point between two
+// floats that both round alike (all but about one argument in 2,000). Every
+// operation is rounded on its own (kivo/detail/FloatOrder.hpp), so contraction
+// and -march change nothing; over all 2^32 floats the result is the same as
+// that of the whole series alone.
 #pragma once
 
 #include <bit>
