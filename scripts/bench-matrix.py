@@ -18,7 +18,7 @@ import re
 import subprocess
 import sys
 
-OPERATIONS = ["Multiply", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX", "Translate"]
+OPERATIONS = ["Multiply", "MultiplyChain", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX", "Scale", "Translate"]
 PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
