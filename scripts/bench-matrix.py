@@ -5,9 +5,6 @@ them into FILE between the markers <!-- bench-matrix:begin --> and
 <!-- bench-matrix:end -->.
 
 Usage: scripts/bench-matrix.py BUILD_DIR [--page docs/benchmarks.md] [--repetitions N]
-                               [--matrices-only]
-With --matrices-only only the matrix operations run (a few minutes less), and
-the page keeps the normals tables it already has.
 Every figure is the median of the repetitions (run in random interleaved
 order, so that a change of machine load hits KIVO and its peers alike); the
 spread columns are the slowest repetition over the fastest."""
@@ -23,7 +20,6 @@ import sys
 
 OPERATIONS = ["Multiply", "MultiplyChain", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX", "Scale", "Translate"]
 PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
-NORMALS_HEADING = "CreateNormal, median ns per triangle:"
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -145,29 +141,23 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--page")
     parser.add_argument("--repetitions", type=int, default=5)
-    parser.add_argument("--matrices-only", action="store_true")
     args = parser.parse_args()
     bench = os.path.join(args.build, "bench")
-    only = ["--benchmark_filter=^(" + "|".join(OPERATIONS) + ")/"] if args.matrices_only else []
-    release = run(os.path.join(bench, "bench_matrix"), args.repetitions, only)
-    native = run(os.path.join(bench, "bench_matrix_native"), args.repetitions, only)
+    release = run(os.path.join(bench, "bench_matrix"), args.repetitions, [])
+    native = run(os.path.join(bench, "bench_matrix_native"), args.repetitions, [])
     table, notes = matrix_table(release, native)
+    normals, smooth = normals_table(release)
     text = "\n".join(
         [f"Machine: {machine()}.", "",
          "Matrix operations, median ns per call over 256 varied inputs cycled through "
          "(release flags; \"native\": the same benchmark built with -march=native; "
-         "ratio below 1: KIVO is faster than the fastest peer; MultiplyChain: each product "
-         "is an input of the next):", ""] + table + [""] + notes) + "\n"
-    normals_text = ""
-    if not args.matrices_only:
-        normals, smooth = normals_table(release)
-        normals_text = "\n".join(
-            ["", NORMALS_HEADING + " as described (one thread), and "
-             "with kivo::Threads{2} and {8} (threads started and joined by each call; a part "
-             "takes at least 32,768 triangles, so the small meshes stay on one thread):", ""] +
-            normals +
-            ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
-    print(text + normals_text)
+         "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] + notes +
+        ["", "CreateNormal, median ns per triangle: as described (one thread), and "
+         "with kivo::Threads{2} and {8} (threads started and joined by each call; a part "
+         "takes at least 32,768 triangles, so the small meshes stay on one thread):", ""] +
+        normals +
+        ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
+    print(text)
     if args.page:
         with open(args.page) as f:
             page = f.read()
@@ -175,11 +165,9 @@ def main():
         if begin not in page or end not in page:
             sys.exit(f"{args.page}: no {begin} ... {end} markers")
         head, rest = page.split(begin, 1)
-        block, tail = rest.split(end, 1)
-        if args.matrices_only and NORMALS_HEADING in block:
-            normals_text = "\n" + NORMALS_HEADING + block.split(NORMALS_HEADING, 1)[1].lstrip("\n")
+        _, tail = rest.split(end, 1)
         with open(args.page, "w") as f:
-            f.write(head + begin + "\n" + text + normals_text + end + tail)
+            f.write(head + begin + "\n" + text + end + tail)
 
 
 if __name__ == "__main__":
