@@ -33,10 +33,11 @@ struct SinCosResult {
 
 // The series coefficients, sine's in lane 0 and cosine's in lane 1, highest
 // first: sine's are (-1)^n / (2n + 1)! from 1/17! down to -1/3!, cosine's
-// (-1)^n / (2n)! from 1/16! down to -1/2.
+// (-1)^n / (2n)! from 1/16! down to -1/2. A hidden copy in each user, as the
+// digits of 2/pi (kivo/detail/TwoOverPiBits.hpp).
 using Doubles2 [[gnu::vector_size(16)]] = double;
 using DoubleBits2 [[gnu::vector_size(16)]] = std::uint64_t;
-inline constexpr Doubles2 kSinCosSeries[8] = {
+KIVO_DETAIL_LOCAL inline constexpr Doubles2 kSinCosSeries[8] = {
     {1.0 / 355687428096000.0, 1.0 / 20922789888000.0},
     {-1.0 / 1307674368000.0, -1.0 / 87178291200.0},
     {1.0 / 6227020800.0, 1.0 / 479001600.0},
