@@ -65,4 +65,52 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"OpenGLOnQtsConnection", QSurface::OpenGLSurface, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A window Qt destroys while kivo still holds it: a later kivo call fails with
+// the reason and frees what kivo held, on kivo's own connection and on Qt's
+// (whose events XCB reads for Qt, so kivo meets the error at its periodic
+// check, within 256 calls).
+class Qt6WindowDestroyed : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Qt6WindowDestroyed, WithoutForgetWindowFailsALaterCallWithTheReason) {
+    ToolkitScreen screen;
+    ASSERT_EQ(screen.Problem(), "");
+    int argc = 1;
+    char name[] = "kivo";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    _XDisplay* connection = screen.Display();
+    if (GetParam()) {
+        connection = application.nativeInterface<QNativeInterface::QX11Application>()->display();
+        ASSERT_NE(connection, nullptr);
+        screen.DrawThrough(connection);
+    }
+    QWindow window;
+    window.resize(ToolkitScreen::kWidth, ToolkitScreen::kHeight);
+    window.show();
+    auto pump = [] { QGuiApplication::processEvents(); };
+    const auto id = static_cast<unsigned long>(window.winId());
+    ASSERT_TRUE(screen.WaitFor(id, ToolkitScreen::kWidth, ToolkitScreen::kHeight, pump));
+    screen.DrawAndExpect(id, ToolkitScreen::kWidth, ToolkitScreen::kHeight, 0x408000);
+
+    window.destroy();
+    const kivo::NativeWindow handle = kivo::NativeWindow::X11(connection, id);
+    int calls = 0;
+    for (; calls < 300; calls += 2) {
+        pump();
+        if (kivo::GL::MakeCurrent(handle) == 0 || !kivo::GL::SwapBuffers()) {
+            break;
+        }
+    }
+    RecordProperty("calls_until_noticed", calls);
+    EXPECT_LE(calls, 258) << "no kivo call noticed the window was gone";
+    EXPECT_NE(kivo::GL::LastError().find("does not exist"), std::string::npos)
+        << kivo::GL::LastError();
+    EXPECT_FALSE(kivo::GL::ForgetWindow(handle)) << "kivo still holds the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, Qt6WindowDestroyed, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "QtsConnection" : "OwnConnection");
+                         });
+
 } // namespace

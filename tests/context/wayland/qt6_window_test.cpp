@@ -4,6 +4,8 @@
 // Qt destroys the surface.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtGui/qpa/qplatformnativeinterface.h>
@@ -18,6 +20,21 @@
 
 namespace kivo::testing {
 namespace {
+
+// Why Qt cannot start on Wayland here (no wayland platform plugin: Qt would
+// end the process), or empty.
+std::string WhyNotQtOnWayland() {
+    if (std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
+        return why;
+    }
+    const QString plugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so";
+    if (!QFileInfo::exists(plugin)) {
+        return "no " + plugin.toStdString() +
+               " (Debian: qt6-wayland; scripts/install-deps.sh toolkits)";
+    }
+    return {};
+}
 
 // Runs Qt's event loop until `done` holds (false after ten seconds).
 template <typename Done>
@@ -43,7 +60,7 @@ PixelSize SizeInPixels(const QWindow& window) {
 class Qt6Window : public ::testing::TestWithParam<QSurface::SurfaceType> {};
 
 TEST_P(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
-    if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
+    if (const std::string why = WhyNotQtOnWayland(); !why.empty()) {
         GTEST_SKIP() << why;
     }
     ToolkitCompositor compositor; // Qt finds it through the environment
@@ -91,7 +108,7 @@ TEST_P(Qt6Window, KivoDrawsIntoItsSurfaceAndFollowsAResize) {
 // Windows that come and go while the application stays: each one shown, drawn
 // by kivo, forgotten and destroyed leaves no file descriptor or memory behind.
 TEST(Qt6Windows, AThousandShownDrawnForgottenAndDestroyedStayBounded) {
-    if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
+    if (const std::string why = WhyNotQtOnWayland(); !why.empty()) {
         GTEST_SKIP() << why;
     }
     ToolkitCompositor compositor;
