@@ -165,7 +165,7 @@ struct RowsAndZeros {
 // 0, 2, RotateZ: 0, 1): row A becomes c rA + sA rB and row B becomes sB rA +
 // c rB, with (sA, sB) = (s, -s) or (-s, s) as the rotation has them; the other
 // rows C < D keep theirs.
-template <int A, int B, int C, int D>
+template <std::size_t A, std::size_t B, std::size_t C, std::size_t D>
 [[gnu::always_inline]] inline void RotateRows(float c, float sA, float sB, float* src) {
     const RowsAndZeros m = LoadRowsAndZeros(src);
     const Lanes4* r = m.row;
