@@ -1,6 +1,7 @@
 kivo_sources(KIVO_TEST_SOURCES
   bitmap_test.cpp
   corpus_test.cpp
+  png_filters_test.cpp
   png_test.cpp)
 if(WIN32)
   kivo_sources(KIVO_TEST_SOURCES win32_jpeg_test.cpp)
