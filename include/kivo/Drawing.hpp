@@ -21,6 +21,10 @@ KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
+namespace detail {
+struct BitmapAccess;
+} // namespace detail
+
 // A rectangle of pixels: left edge, top edge, width, height.
 struct Rectangle {
     std::int32_t X = 0;
@@ -238,6 +242,10 @@ public:
     void UnlockBits(const BitmapData& data);
 
 private:
+    // The library's decoders hand a bitmap memory they filled themselves.
+    friend struct detail::BitmapAccess;
+    Bitmap() noexcept = default;
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t stride_ = 0;

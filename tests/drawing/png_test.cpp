@@ -480,6 +480,82 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
 // A tRNS colour counts only in the bits of the image's depth: bits above it
 // are dropped before the comparison, so the pixel that matches in those bits
 // becomes transparent.
+// Filters `pixels` (rows of `length` bytes, `bpp` per pixel) with `type` for
+// every row: the scanlines of a PNG, each with its filter byte.
+std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& pixels, std::size_t length,
+                                   std::size_t bpp, std::uint8_t firstType) {
+    std::vector<std::uint8_t> out;
+    const std::size_t height = pixels.size() / length;
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto type = static_cast<std::uint8_t>((firstType + y) % 5);
+        out.push_back(type);
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto at = [&](std::size_t row, std::size_t col) -> int {
+                return row < height && col < length ? pixels[row * length + col] : 0;
+            };
+            const int x = at(y, i);
+            const int a = i >= bpp ? at(y, i - bpp) : 0;
+            const int b = y > 0 ? at(y - 1, i) : 0;
+            const int c = y > 0 && i >= bpp ? at(y - 1, i - bpp) : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            const int predicted[5] = {0, a, b, (a + b) / 2, paeth};
+            out.push_back(static_cast<std::uint8_t>(x - predicted[type]));
+        }
+    }
+    return out;
+}
+
+// 8-bit RGB and RGBA files are decoded within the bitmap's own memory: rows
+// move down as they are unfiltered, and 24-bit rows may be longer (padded) or
+// shorter than their scanlines. Every width class, every filter after every
+// other, one row and several.
+TEST_F(Png, EightBitRgbAndRgbaDecodeInEveryRowLayout) {
+    for (const bool alpha : {false, true}) {
+        const std::size_t bpp = alpha ? 4 : 3;
+        for (std::uint32_t width = 1; width <= 9; ++width) {
+            for (const std::uint32_t height : {1u, 2u, 7u}) {
+                for (std::uint8_t first = 0; first < 5; ++first) {
+                    SCOPED_TRACE((alpha ? "RGBA " : "RGB ") + std::to_string(width) + "x" +
+                                 std::to_string(height) + " first filter " + std::to_string(first));
+                    const std::size_t length = width * bpp;
+                    std::vector<std::uint8_t> pixels(length * height);
+                    std::uint32_t state = width * 977 + height * 31 + first;
+                    for (std::uint8_t& v : pixels) {
+                        state = state * 1664525u + 1013904223u;
+                        v = static_cast<std::uint8_t>(state >> 24);
+                    }
+                    const std::vector<std::uint8_t> png =
+                        SimplePng(width, height, 8, alpha ? PngColor::Rgba : PngColor::Rgb,
+                                  Filtered(pixels, length, bpp, first));
+                    Bitmap bm = Bitmap::FromMemory(png);
+                    const PF format = alpha ? PF::Format32bppArgb : PF::Format24bppRgb;
+                    ASSERT_EQ(bm.PixelFormat(), format);
+                    const BitmapData d = bm.LockBits(Whole(bm), ImageLockMode::ReadOnly, format);
+                    for (std::uint32_t y = 0; y < height; ++y) {
+                        const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + y * d.Stride;
+                        for (std::size_t x = 0; x < width; ++x) {
+                            const std::uint8_t* want = pixels.data() + y * length + x * bpp;
+                            ASSERT_EQ(row[x * bpp], want[2]) << "pixel " << x << ", " << y;
+                            ASSERT_EQ(row[x * bpp + 1], want[1]);
+                            ASSERT_EQ(row[x * bpp + 2], want[0]);
+                            if (alpha) {
+                                ASSERT_EQ(row[x * bpp + 3], want[3]);
+                            }
+                        }
+                        // The bytes that pad a row to its stride are zero, as in a new bitmap.
+                        for (std::size_t i = length; i < static_cast<std::size_t>(d.Stride); ++i) {
+                            ASSERT_EQ(row[i], 0) << "padding byte " << i << " of row " << y;
+                        }
+                    }
+                    bm.UnlockBits(d);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Png, TrnsIsMaskedToTheBitDepth) {
     struct Case {
         const char* name;
