@@ -85,7 +85,7 @@ test-tsan:
 	@sh scripts/install-deps.sh build test
 	cmake --preset tsan $(CMAKE_ARGS)
 	cmake --build --preset tsan -j $(JOBS)
-	@sh scripts/run-tests.sh build-tsan '^context\.'
+	@sh scripts/run-tests.sh build-tsan '^(context\.|resources\.(Create(Smooth)?Normal|ThreadTeam)\.)'
 
 test-windows:
 	@sh scripts/install-deps.sh windows

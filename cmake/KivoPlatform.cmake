@@ -23,10 +23,11 @@ endfunction()
 if(WIN32)
   # opengl32 and glu32 export the OpenGL 1.1 and GLU functions; gdi32 and user32
   # hold the pixel format, device context and window calls; zlib (Debian:
-  # libz-mingw-w64-dev) serves the same PNG codec as on Linux.
+  # libz-mingw-w64-dev) serves the same PNG codec as on Linux; windowscodecs
+  # and ole32 are the system's JPEG codec (WIC) and the COM it runs on.
   find_package(ZLIB REQUIRED)
   set(KIVO_PUBLIC_LIBRARIES opengl32 glu32)
-  set(KIVO_PRIVATE_TARGETS gdi32 user32 ZLIB::ZLIB)
+  set(KIVO_PRIVATE_TARGETS gdi32 user32 windowscodecs ole32 ZLIB::ZLIB)
   # What the tests use beside the library: WGL and GDI themselves.
   set(KIVO_TEST_PLATFORM_LIBRARIES opengl32 gdi32 user32)
   set(KIVO_BACKENDS wgl)

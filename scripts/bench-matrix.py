@@ -5,6 +5,9 @@ them into FILE between the markers <!-- bench-matrix:begin --> and
 <!-- bench-matrix:end -->.
 
 Usage: scripts/bench-matrix.py BUILD_DIR [--page docs/benchmarks.md] [--repetitions N]
+                               [--only matrix|normals]
+The normals tables go between <!-- bench-normals:begin --> and
+<!-- bench-normals:end -->.
 Every figure is the median of the repetitions (run in random interleaved
 order, so that a change of machine load hits KIVO and its peers alike); the
 spread columns are the slowest repetition over the fastest."""
@@ -105,16 +108,21 @@ def matrix_table(release, native):
     return lines, notes
 
 
+NORMAL_SIZES = ("1k", "64k", "262k", "1M", "16M")
+THREADS = (2, 4, 8)
+
+
 def normals_table(release):
-    lines = ["| mesh | triangles | index | KIVO ns/triangle (one thread) | 2 threads | 8 threads "
-             "| plain loop | one thread vs plain | 2 threads vs one | 8 threads vs one "
-             "| spread one / 8 threads | memcpy of pos + ind (not normals) |",
+    lines = ["| mesh | triangles | index | KIVO ns/triangle (one thread) | 2 threads | 4 threads "
+             "| 8 threads | plain loop | one thread vs plain | 2 / 4 / 8 threads vs one "
+             "| spread one / 2 / 4 / 8 threads | memcpy of pos + ind (not normals) |",
              "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
-    smooth = ["| mesh | triangles | CreateSmoothNormal ns/triangle (one thread) | 8 threads "
-              "| plain loop | one thread vs plain | 8 threads vs one | spread one / 8 threads |",
-              "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    smooth = ["| mesh | triangles | CreateSmoothNormal ns/triangle (one thread) | 2 threads "
+              "| 4 threads | 8 threads | plain loop | one thread vs plain "
+              "| 2 / 4 / 8 threads vs one | spread one / 2 / 4 / 8 threads |",
+              "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for order in ("grid", "shuffled"):
-        for size in ("1k", "64k", "1M", "16M"):
+        for size in NORMAL_SIZES:
             base = f"Normals/{order}/{size}/"
             if base + "KIVO" not in release:
                 continue
@@ -122,18 +130,43 @@ def normals_table(release):
             per = lambda name: release[base + name][0] / tri
             spread = lambda name: release[base + name][2]
             index = "16-bit" if size in ("1k", "64k") else "32-bit"
-            one, two, eight = per("KIVO"), per("KIVO 2 threads"), per("KIVO 8 threads")
-            lines.append(
-                f"| {order} {size} | {tri:,.0f} | {index} | {one:.2f} | {two:.2f} | {eight:.2f} | "
-                f"{per('plain loop'):.2f} | {per('plain loop') / one:.2f}x | {one / two:.2f}x | "
-                f"{one / eight:.2f}x | {spread('KIVO'):.2f} / {spread('KIVO 8 threads'):.2f} | "
-                f"{per('memcpy'):.2f} |")
-            s1, s8 = per("smooth KIVO"), per("smooth KIVO 8 threads")
-            smooth.append(f"| {order} {size} | {tri:,.0f} | {s1:.2f} | {s8:.2f} | "
-                          f"{per('smooth plain loop'):.2f} | "
-                          f"{per('smooth plain loop') / s1:.2f}x | {s1 / s8:.2f}x | "
-                          f"{spread('smooth KIVO'):.2f} / {spread('smooth KIVO 8 threads'):.2f} |")
+            for rows, kind, plain in ((lines, "KIVO", "plain loop"),
+                                      (smooth, "smooth KIVO", "smooth plain loop")):
+                names = [kind] + [f"{kind} {t} threads" for t in THREADS]
+                one = per(kind)
+                cells = [f"{order} {size}", f"{tri:,.0f}"] + ([index] if rows is lines else [])
+                cells += [f"{per(n):.2f}" for n in names] + [f"{per(plain):.2f}",
+                                                              f"{per(plain) / one:.2f}x"]
+                cells.append(" / ".join(f"{one / per(n):.2f}x" for n in names[1:]))
+                cells.append(" / ".join(f"{spread(n):.2f}" for n in names))
+                if rows is lines:
+                    cells.append(f"{per('memcpy'):.2f}")
+                rows.append("| " + " | ".join(cells) + " |")
     return lines, smooth
+
+
+def normals_text(release):
+    normals, smooth = normals_table(release)
+    return "\n".join(
+        [f"Machine: {machine()}.", "",
+         "CreateNormal, median ns per triangle: as described (one thread), and "
+         "with kivo::Threads{2}, {4} and {8} (threads started and joined by each call; "
+         "a mesh too small to split stays on the calling thread); spread: the slowest "
+         "repetition over the fastest:", ""] + normals +
+        ["", "CreateSmoothNormal against the same plain loop with sums:", ""] + smooth) + "\n"
+
+
+def write_block(page, name, text):
+    """Replaces what lies between <!-- NAME:begin --> and <!-- NAME:end --> in page."""
+    with open(page) as f:
+        content = f.read()
+    begin, end = f"<!-- {name}:begin -->", f"<!-- {name}:end -->"
+    if begin not in content or end not in content:
+        sys.exit(f"{page}: no {begin} ... {end} markers")
+    head, rest = content.split(begin, 1)
+    _, tail = rest.split(end, 1)
+    with open(page, "w") as f:
+        f.write(head + begin + "\n" + text + end + tail)
 
 
 def main():
@@ -141,33 +174,31 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--page")
     parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--only", choices=("matrix", "normals"),
+                        help="run and write one of the two tables")
     args = parser.parse_args()
     bench = os.path.join(args.build, "bench")
-    release = run(os.path.join(bench, "bench_matrix"), args.repetitions, [])
-    native = run(os.path.join(bench, "bench_matrix_native"), args.repetitions, [])
-    table, notes = matrix_table(release, native)
-    normals, smooth = normals_table(release)
-    text = "\n".join(
-        [f"Machine: {machine()}.", "",
-         "Matrix operations, median ns per call over 256 varied inputs cycled through "
-         "(release flags; \"native\": the same benchmark built with -march=native; "
-         "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] + notes +
-        ["", "CreateNormal, median ns per triangle: as described (one thread), and "
-         "with kivo::Threads{2} and {8} (threads started and joined by each call; a part "
-         "takes at least 32,768 triangles, so the small meshes stay on one thread):", ""] +
-        normals +
-        ["", "CreateSmoothNormal against the same plain loop:", ""] + smooth) + "\n"
-    print(text)
-    if args.page:
-        with open(args.page) as f:
-            page = f.read()
-        begin, end = "<!-- bench-matrix:begin -->", "<!-- bench-matrix:end -->"
-        if begin not in page or end not in page:
-            sys.exit(f"{args.page}: no {begin} ... {end} markers")
-        head, rest = page.split(begin, 1)
-        _, tail = rest.split(end, 1)
-        with open(args.page, "w") as f:
-            f.write(head + begin + "\n" + text + end + tail)
+    if args.only != "normals":
+        release = run(os.path.join(bench, "bench_matrix"), args.repetitions,
+                      ["--benchmark_filter=-Normals/"])
+        native = run(os.path.join(bench, "bench_matrix_native"), args.repetitions, [])
+        table, notes = matrix_table(release, native)
+        text = "\n".join(
+            [f"Machine: {machine()}.", "",
+             "Matrix operations, median ns per call over 256 varied inputs cycled through "
+             "(release flags; \"native\": the same benchmark built with -march=native; "
+             "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] +
+            notes) + "\n"
+        print(text)
+        if args.page:
+            write_block(args.page, "bench-matrix", text)
+    if args.only != "matrix":
+        normals = run(os.path.join(bench, "bench_matrix"), args.repetitions,
+                      ["--benchmark_filter=Normals/"])
+        text = normals_text(normals)
+        print(text)
+        if args.page:
+            write_block(args.page, "bench-normals", text)
 
 
 if __name__ == "__main__":

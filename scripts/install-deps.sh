@@ -34,12 +34,14 @@ packages_for() {
     package) echo "dpkg-dev binutils file lintian" ;;
     # The Windows build under Wine: the MinGW-w64 compilers (posix threads), the
     # OpenGL registry and Python for the generated files, zlib for the PNG codec,
-    # GoogleTest's sources, Wine and the X libraries its display driver loads
+    # GoogleTest's sources, Pillow and jpegtran for the JPEG corpus (written on
+    # the build machine), Wine and the X libraries its display driver loads
     # (libGL for WGL, on Mesa), and Xvfb for the display.
-    windows) echo "cmake make khronos-api python3 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
+    windows) echo "cmake make khronos-api python3 python3-pil libjpeg-turbo-progs g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 libgl1 libgl1-mesa-dri libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1 xvfb xauth" ;;
     # The 32-bit Windows build under 32-bit Wine: the i686 compilers, the 32-bit
-    # Wine loader and the 32-bit X and GL libraries its display driver loads.
-    windows32) echo "cmake make khronos-api python3 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev googletest wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxcomposite1:i386 libxinerama1:i386 libxxf86vm1:i386 xvfb xauth" ;;
+    # Wine loader and the 32-bit X and GL libraries its display driver loads
+    # (and the JPEG corpus's tools, as for 64-bit Windows).
+    windows32) echo "cmake make khronos-api python3 python3-pil libjpeg-turbo-progs g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev googletest wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxcomposite1:i386 libxinerama1:i386 libxxf86vm1:i386 xvfb xauth" ;;
     # The 32-bit Linux build (-m32): the multilib compilers, the i386 development
     # packages of every library kivo uses, and Mesa's i386 drivers to run on.
     m32) echo "cmake make g++ g++-multilib gcc-multilib pkg-config khronos-api python3 googletest libgl-dev:i386 libgl1-mesa-dri:i386 libegl-mesa0:i386 $(library_packages | sed 's/\([^ ]\+\)/\1:i386/g') xvfb xauth" ;;

@@ -1,4 +1,4 @@
-// CreateNormal and CreateSmoothNormal on grid meshes of 1k, 64k, 1M and 16M
+// CreateNormal and CreateSmoothNormal on grid meshes of 1k, 64k, 262k, 1M and 16M
 // triangles, with the triangles in index order (neighbours close in memory)
 // and shuffled, against a plain loop without bounds checks and against a
 // memcpy of the bytes they read (a bandwidth floor, not a normal loop).
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -55,8 +56,10 @@ Mesh<I> Grid(std::size_t w, bool shuffled) {
     return m;
 }
 
-// Grid sides for about 1k, 64k, 1M and 16M triangles.
-constexpr std::size_t kSides[] = {24, 182, 725, 2897};
+// Grid sides for about 1k, 64k, 262k, 1M and 16M triangles.
+constexpr std::size_t kSides[] = {24, 182, 363, 725, 2897};
+constexpr const char* kSizes[] = {"1k", "64k", "262k", "1M", "16M"};
+constexpr std::size_t kLargest = std::size(kSides) - 1;
 
 template <class I>
 const Mesh<I>& TheMesh(std::size_t side, bool shuffled) {
@@ -179,36 +182,41 @@ void PlainSmooth(benchmark::State& state, std::size_t side, bool shuffled) {
 
 // Registers every variant on every mesh: "Normals/<order>/<size>/<variant>".
 const int kRegistered = [] {
-    const char* sizes[] = {"1k", "64k", "1M", "16M"};
     for (const bool shuffled : {false, true})
-        for (std::size_t s = 0; s < 4; ++s) {
+        for (std::size_t s = 0; s < std::size(kSides); ++s) {
             const std::size_t side = kSides[s];
             const std::string mesh =
-                std::string("Normals/") + (shuffled ? "shuffled/" : "grid/") + sizes[s] + "/";
+                std::string("Normals/") + (shuffled ? "shuffled/" : "grid/") + kSizes[s] + "/";
             const auto add = [&](const char* variant, auto run) {
                 auto* b =
                     benchmark::RegisterBenchmark((mesh + variant).c_str(), run, side, shuffled);
                 b->Unit(benchmark::kMicrosecond)->UseRealTime();
-                if (s == 3)
+                if (s == kLargest)
                     b->Iterations(4);
             };
             // 16-bit indices where the grid fits them, 32-bit beyond.
             if (side * side <= 65536) {
                 add("KIVO", &Library<std::uint16_t, 1>);
                 add("KIVO 2 threads", &Library<std::uint16_t, 2>);
+                add("KIVO 4 threads", &Library<std::uint16_t, 4>);
                 add("KIVO 8 threads", &Library<std::uint16_t, 8>);
                 add("plain loop", &PlainLoop<std::uint16_t>);
                 add("memcpy", &Memcpy<std::uint16_t>);
                 add("smooth KIVO", &Smooth<std::uint16_t, 1>);
+                add("smooth KIVO 2 threads", &Smooth<std::uint16_t, 2>);
+                add("smooth KIVO 4 threads", &Smooth<std::uint16_t, 4>);
                 add("smooth KIVO 8 threads", &Smooth<std::uint16_t, 8>);
                 add("smooth plain loop", &PlainSmooth<std::uint16_t>);
             } else {
                 add("KIVO", &Library<std::uint32_t, 1>);
                 add("KIVO 2 threads", &Library<std::uint32_t, 2>);
+                add("KIVO 4 threads", &Library<std::uint32_t, 4>);
                 add("KIVO 8 threads", &Library<std::uint32_t, 8>);
                 add("plain loop", &PlainLoop<std::uint32_t>);
                 add("memcpy", &Memcpy<std::uint32_t>);
                 add("smooth KIVO", &Smooth<std::uint32_t, 1>);
+                add("smooth KIVO 2 threads", &Smooth<std::uint32_t, 2>);
+                add("smooth KIVO 4 threads", &Smooth<std::uint32_t, 4>);
                 add("smooth KIVO 8 threads", &Smooth<std::uint32_t, 8>);
                 add("smooth plain loop", &PlainSmooth<std::uint32_t>);
             }

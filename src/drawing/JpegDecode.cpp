@@ -109,6 +109,12 @@ Bitmap Decode(std::span<const std::uint8_t> bytes, const BitmapLimits& limits,
                  std::to_string(bytes.size() - info.scanData) + " compressed bytes can hold");
     }
 
+    // A file cut short, even past the last block's first bit, is refused
+    // before the pixels are allocated, the same way on every platform.
+    if (std::string problem = JpegEndProblem(bytes, info.scanData); !problem.empty()) {
+        Fail(operation, source, problem);
+    }
+
     Bitmap bitmap(static_cast<std::int32_t>(outW), static_cast<std::int32_t>(outH), format, limits);
     const BitmapData data =
         bitmap.LockBits({0, 0, bitmap.Width(), bitmap.Height()}, ImageLockMode::WriteOnly, format);

@@ -190,4 +190,54 @@ std::string ReadJpegInfo(std::span<const std::uint8_t> bytes, JpegInfo& info) {
     }
 }
 
+std::string JpegEndProblem(std::span<const std::uint8_t> bytes, std::size_t scanData) {
+    const std::uint8_t* const begin = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = scanData;
+    for (;;) {
+        // Entropy-coded data: 0xFF is followed by a stuffed 0x00, a restart
+        // marker or more 0xFF fill bytes; anything else is the next marker.
+        for (;;) {
+            if (at >= size) {
+                return "truncated JPEG data: the file ends inside the image data";
+            }
+            const void* ff = std::memchr(begin + at, 0xFF, size - at);
+            if (ff == nullptr || static_cast<const std::uint8_t*>(ff) + 1 == begin + size) {
+                return "truncated JPEG data: the file ends inside the image data";
+            }
+            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - begin) + 1;
+            const std::uint8_t next = begin[at];
+            if (next == 0xFF) {
+                continue; // a fill byte: the 0xFF at `at` starts the marker
+            }
+            ++at;
+            if (next != 0x00 && (next < 0xD0 || next > 0xD7)) {
+                break;
+            }
+        }
+        const std::uint8_t marker = begin[at - 1];
+        if (marker == 0xD9) {
+            return {};
+        }
+        if (marker == 0x01 || marker == 0xD8) {
+            continue; // no segment follows (a stray start of image is the library's to judge)
+        }
+        // A segment between scans (tables, a scan header, a DNL): its length,
+        // then, after a scan header, that scan's data.
+        if (size - at < 2) {
+            return "truncated JPEG data: the file ends inside the image data";
+        }
+        const std::uint32_t length = Big16(begin + at);
+        if (length < 2) {
+            return "corrupt JPEG data: a marker segment with an invalid length at byte " +
+                   std::to_string(at - 2);
+        }
+        if (length > size - at) {
+            return "truncated JPEG data: a marker segment at byte " + std::to_string(at - 2) +
+                   " reaches past the end";
+        }
+        at += length;
+    }
+}
+
 } // namespace kivo::detail

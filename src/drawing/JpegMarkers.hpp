@@ -47,4 +47,12 @@ struct JpegInfo {
 // zero size, a frame header that is not valid).
 std::string ReadJpegInfo(std::span<const std::uint8_t> bytes, JpegInfo& info);
 
+// Follows the image data from the first scan's data at `scanData` (and every
+// marker segment and scan after it) to the end-of-image marker. Empty when
+// there is one; otherwise a sentence saying the file ends inside the image
+// data or a segment reaches past the end. A file cut anywhere before its end
+// is refused this way whatever the JPEG library would make of it. One pass
+// over the bytes; nothing is allocated.
+std::string JpegEndProblem(std::span<const std::uint8_t> bytes, std::size_t scanData);
+
 } // namespace kivo::detail

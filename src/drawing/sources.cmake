@@ -17,11 +17,11 @@ kivo_sources(KIVO_SOURCES
   PngPixels.cpp
   ReplacingFile.cpp)
 # Reading and writing the files themselves, the whole-stream inflater and
-# compressor (libdeflate on Linux) and the JPEG library (libjpeg-turbo on Linux); the
-# Windows build has neither library: PNG inflates through zlib, JPEG is refused.
+# compressor (libdeflate on Linux, zlib on Windows) and the JPEG codec
+# (libjpeg-turbo on Linux, the Windows Imaging Component on Windows).
 if(WIN32)
   kivo_sources(KIVO_SOURCES Win32BitmapFiles.cpp Win32DeflateWhole.cpp Win32InflateWhole.cpp
-                   Win32Jpeg.cpp)
+                   Win32WicJpeg.cpp)
 else()
   kivo_sources(KIVO_SOURCES PosixBitmapFiles.cpp PosixDeflateWhole.cpp PosixInflateWhole.cpp
                    PosixJpegTurbo.cpp)

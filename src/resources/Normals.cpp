@@ -365,8 +365,7 @@ RepeatedEntries(const std::uint16_t* k, __m256i low, __m128i high,
 }
 
 // The entries of a valid block whose store is needed (two bits per entry):
-// for 16-bit indices all but those a later entry of the block overwrites,
-// for 32-bit ones all.
+// all but those a later entry of the block overwrites.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t
 LiveEntries(const std::uint16_t* k) {
     const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
@@ -374,9 +373,51 @@ LiveEntries(const std::uint16_t* k) {
     return ~RepeatedEntries(k, k0, k1, std::make_integer_sequence<int, kLookAhead>{});
 }
 
+// Bit v of an 8-bit mask at bits 2v and 2v + 1, the layout of the 16-bit
+// masks above.
+constexpr std::uint64_t SpreadToPairs(std::uint32_t mask) {
+    std::uint64_t x = mask;
+    x = (x | x << 4) & 0x0F0F;
+    x = (x | x << 2) & 0x3333;
+    x = (x | x << 1) & 0x5555;
+    return x | x << 1;
+}
+
+// Lanes v of `entries` (the eight entries at k) equal to entry v + shift:
+// from the entries that follow in the block when `next`, else from the
+// lanes themselves, the lanes past the eight comparing with nothing.
+template <int shift>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+RepeatedAfter(const std::uint32_t* k, __m256i entries, bool next) {
+    if (next) {
+        return _mm256_cmpeq_epi32(entries,
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + shift)));
+    }
+    const __m256i from = _mm256_setr_epi32(shift, shift + 1, shift + 2, shift + 3, shift + 4,
+                                           shift + 5, shift + 6, shift + 7);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(8), from);
+    return _mm256_and_si256(
+        inside, _mm256_cmpeq_epi32(entries, _mm256_permutevar8x32_epi32(entries, from)));
+}
+
+// Entries v of the eight at k repeated in one of the next kLookAhead entries
+// (inside the block), one bit per entry.
+template <int... s>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t
+RepeatedLanes(const std::uint32_t* k, bool next, std::integer_sequence<int, s...> /*shifts*/) {
+    const __m256i entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+    __m256i again = _mm256_setzero_si256();
+    ((again = _mm256_or_si256(again, RepeatedAfter<s + 1>(k, entries, next))), ...);
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(again)));
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t
-LiveEntries(const std::uint32_t* /*k*/) {
-    return ~std::uint64_t{0};
+LiveEntries(const std::uint32_t* k) {
+    constexpr auto shifts = std::make_integer_sequence<int, kLookAhead>{};
+    const std::uint64_t again = SpreadToPairs(RepeatedLanes(k, true, shifts)) |
+                                SpreadToPairs(RepeatedLanes(k + 8, true, shifts)) << 16 |
+                                SpreadToPairs(RepeatedLanes(k + 16, false, shifts)) << 32;
+    return ~again;
 }
 
 } // namespace
@@ -449,13 +490,13 @@ void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::s
 #endif
 }
 
-template <class I>
+template <class I, class Stores>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
-                      const OwnedVertices& owned) {
+                      const Stores& stores) {
 #if defined(__SSE2__)
-    ChosenLoop(pos, ind, nor, owned);
+    ChosenLoop(pos, ind, nor, stores);
 #else
-    PortableLoop(pos, ind, nor, owned);
+    PortableLoop(pos, ind, nor, stores);
 #endif
 }
 
@@ -495,6 +536,10 @@ template void CreateNormalPart(std::span<const float>, std::span<const std::uint
                                std::span<float>, const OwnedVertices&);
 template void CreateNormalPart(std::span<const float>, std::span<const std::uint32_t>,
                                std::span<float>, const OwnedVertices&);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint16_t>,
+                               std::span<float>, const BandedStores&);
+template void CreateNormalPart(std::span<const float>, std::span<const std::uint32_t>,
+                               std::span<float>, const BandedStores&);
 
 } // namespace detail
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "resources/NormalStores.hpp"
+
 namespace kivo::detail {
 
 void CreateNormalPortable(std::span<const float> pos, std::span<const std::uint16_t> ind,
@@ -32,30 +34,25 @@ void CreateNormalInto(std::span<const float> pos, std::span<const I> ind, std::s
 
 // One part of a mesh split over threads: the fastest loop over the triangles
 // of `ind` (a stretch of the whole index array, every index valid), storing
-// the normal of vertex k only where bit k of `owned` is set (the vertices for
-// which this part is the last that uses them).
-struct OwnedVertices {
-    const std::uint64_t* owned;
-    float* scratch; // three floats that take the stores of vertices owned elsewhere
-    [[gnu::always_inline]] float* Target(float* n, std::size_t k) const {
-        return (owned[k / 64] >> (k % 64) & 1) != 0 ? n + 3 * k : scratch;
-    }
-};
-
-template <class I>
+// where `stores` says (resources/NormalStores.hpp).
+template <class I, class Stores>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
-                      const OwnedVertices& owned);
+                      const Stores& stores);
 
 // The parallel form splits a mesh only into parts of at least this many
 // triangles (below that, starting a thread costs more than it saves).
 inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
 
-// CreateNormal over up to `threads` threads started for the call: true when
-// it stored every normal, false, with nothing stored, when the mesh gives
-// fewer than two parts, ind has a ragged tail or an index past the vertices
-// of pos (the one-thread loop then gives the described stores and error).
+// How CreateNormalParallel split a mesh (NormalsParallel.cpp): not at all
+// (nothing stored: the mesh gives fewer than two parts, ind has a ragged tail
+// or an index past the vertices of pos, and the one-thread loop then gives
+// the described stores and error), in bands of vertices that neighbouring
+// stretches share, or with a bitmap of vertices per stretch.
+enum class ParallelScheme { NotSplit, Banded, Bitmaps };
+
+// CreateNormal over up to `threads` threads started for the call.
 template <class I>
-bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
-                          std::size_t threads);
+ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
+                                    std::span<float> nor, std::size_t threads);
 
 } // namespace kivo::detail

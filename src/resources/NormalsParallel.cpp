@@ -3,26 +3,34 @@
 //
 // The result must be that of one pass in index order: a vertex holds the
 // normal of the last triangle that uses it. The index array is cut into
-// stretches, and three phases run over them:
-//   0. each stretch clears a bitmap of its own (one bit per vertex) and sets
-//      the bit of every vertex it names, after checking the index (plain
-//      stores, no atomics);
-//   1. over slices of the bitmap words, each stretch's bitmap keeps only the
-//      vertices no later stretch uses: from the last stretch down, the union
-//      of the later bitmaps is cleared from each;
-//   2. each stretch runs the ordinary loop and stores a normal only at the
-//      vertices its bitmap still has.
-// There are two stretches per thread, and any free thread takes the next one,
-// so a thread that loses its processor to other work holds up little.
-// So the last stretch that uses a vertex stores it, in the order of the
-// one-thread loop. A mesh with a bad index is left to the one-thread loop,
-// which stores and throws as described.
+// stretches (two per thread, claimed by whichever thread is free, so a thread
+// that starts late or loses its processor holds up little), and first each
+// stretch finds the lowest and highest vertex it names (checking every index).
+// A vertex inside the range of one stretch only is used by no other, and that
+// stretch stores it as the one-thread loop would. What happens to the
+// vertices inside several ranges ("shared") depends on how many there are:
+//
+// - Few (meshes whose index order follows their vertex order, like grids
+//   and strips, where neighbouring stretches share a band of vertices): each
+//   stretch stores its shared vertices into a slot of its own instead, and
+//   then, over slices of the shared vertices, the slot of the last stretch
+//   that stored one is copied to the result. One pass over the triangles.
+// - Many (scattered meshes): each stretch marks the vertices it names in a
+//   bitmap of its own; over slices of the bitmap words each stretch's bitmap
+//   keeps only the vertices no later stretch uses; then each stretch runs
+//   the loop and stores only the vertices its bitmap still has.
+//
+// A mesh with a bad index is left to the one-thread loop, which stores and
+// throws as described.
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "kivo/KIVO.hpp"
+#include "resources/IndexRange.hpp"
+#include "resources/NormalArray.hpp"
 #include "resources/Normals.hpp"
 #include "resources/ThreadTeam.hpp"
 
@@ -30,40 +38,190 @@ namespace kivo {
 
 namespace detail {
 
+namespace {
+
+// The banded scheme is taken when the stretches' slots number at most this
+// fraction of the vertices.
+constexpr std::size_t kSlotsPerVertexDivisor = 4;
+
+} // namespace
+
+float* BandedStores::Elsewhere(float* n, std::size_t k) const {
+    // The run with the last first vertex at or below k.
+    const auto after = std::upper_bound(
+        runs_.begin(), runs_.end(), k,
+        [](std::size_t vertex, const SharedRun& run) { return vertex < run.first; });
+    if (after != runs_.begin()) {
+        const SharedRun& run = *(after - 1);
+        if (k - run.first < run.count) {
+            Slot& slot = slots_[run.compact + (k - run.first) - from_];
+            slot.stored = 1;
+            return &slot.x;
+        }
+    }
+    return n + 3 * k; // in the stretch's range and in no other's
+}
+
 template <class I>
-bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
-                          std::size_t threads) {
+ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
+                                    std::span<float> nor, std::size_t threads) {
     const std::size_t triangles = ind.size() / 3;
     const std::size_t parts = std::min(threads, triangles / kTrianglesPerThread);
     if (parts < 2 || ind.size() % 3 != 0) {
-        return false;
+        return ParallelScheme::NotSplit;
     }
-    // Two stretches per thread, claimed by whichever thread is free.
     const std::size_t stretches = 2 * parts;
     const std::size_t vertices = std::min(pos.size(), nor.size()) / 3;
-    const std::size_t words = (vertices + 63) / 64;
-    const std::size_t slices = std::min(words, stretches);
-    // One bitmap per stretch, each cleared by the thread that marks it.
-    const std::unique_ptr<std::uint64_t[]> bits(new std::uint64_t[stretches * words]);
-    std::atomic<bool> bad{false};
     const auto stretch = [&](std::size_t s) {
         const std::size_t begin = triangles * s / stretches, end = triangles * (s + 1) / stretches;
         return ind.subspan(3 * begin, 3 * (end - begin));
     };
+
+    std::vector<IndexRange> ranges(stretches);
+    std::vector<StretchPlan> plans(stretches);
+    std::vector<SharedRun> runs;
+    std::unique_ptr<Slot[]> slots;
+    std::size_t sharedVertices = 0;
+    bool banded = false, bad = false;
+    // The bitmap scheme's bitmaps: one per stretch, each cleared by the
+    // thread that marks it.
+    const std::size_t words = (vertices + 63) / 64;
+    std::unique_ptr<std::uint64_t[]> bits;
+
+    // Called once, between the ranges and the stores: finds the shared runs
+    // and each stretch's plan, and chooses the scheme.
+    const auto plan = [&] {
+        for (const IndexRange& r : ranges) {
+            bad = bad || (r.lo <= r.hi && r.hi >= vertices);
+        }
+        if (bad) {
+            return;
+        }
+        // Sweep the range ends: coverage count between consecutive ends.
+        std::vector<std::pair<std::size_t, int>> ends;
+        for (const IndexRange& r : ranges) {
+            if (r.lo <= r.hi) {
+                ends.push_back({r.lo, +1});
+                ends.push_back({r.hi + 1, -1});
+            }
+        }
+        std::sort(ends.begin(), ends.end());
+        int cover = 0;
+        for (std::size_t e = 0; e < ends.size(); ++e) {
+            cover += ends[e].second;
+            const std::size_t first = ends[e].first;
+            const std::size_t next = e + 1 < ends.size() ? ends[e + 1].first : first;
+            if (next == first) {
+                continue;
+            }
+            if (cover >= 2) {
+                if (!runs.empty() && runs.back().first + runs.back().count == first) {
+                    runs.back().count += next - first;
+                } else {
+                    runs.push_back({first, next - first, sharedVertices});
+                }
+                sharedVertices += next - first;
+            } else if (cover == 1) {
+                for (std::size_t s = 0; s < stretches; ++s) {
+                    const IndexRange& r = ranges[s];
+                    if (r.lo <= first && first <= r.hi && next - first > plans[s].ownCount) {
+                        plans[s].ownFirst = first;
+                        plans[s].ownCount = next - first;
+                    }
+                }
+            }
+        }
+        // Each stretch's shared vertices, as compact numbers.
+        std::size_t totalSlots = 0;
+        for (std::size_t s = 0; s < stretches; ++s) {
+            StretchPlan& p = plans[s];
+            const IndexRange& r = ranges[s];
+            p.lo = r.lo;
+            p.hi = r.hi;
+            if (r.lo > r.hi) {
+                continue;
+            }
+            const auto compact = [&](std::size_t k) { // shared vertices below k
+                const auto after = std::upper_bound(
+                    runs.begin(), runs.end(), k,
+                    [](std::size_t vertex, const SharedRun& run) { return vertex < run.first; });
+                if (after == runs.begin()) {
+                    return std::size_t{0};
+                }
+                const SharedRun& run = *(after - 1);
+                return run.compact + std::min(run.count, k - run.first);
+            };
+            p.from = compact(r.lo);
+            p.to = compact(r.hi + 1);
+            totalSlots += p.to - p.from;
+        }
+        banded = totalSlots <= vertices / kSlotsPerVertexDivisor;
+        if (banded) {
+            slots.reset(new Slot[totalSlots]());
+            std::size_t next = 0;
+            for (StretchPlan& p : plans) {
+                p.slots = slots.get() + next;
+                next += p.to - p.from;
+            }
+        } else {
+            bits.reset(new std::uint64_t[stretches * words]);
+            AdviseHugePages(bits.get(), stretches * words * sizeof(std::uint64_t));
+        }
+    };
+
+    // Phases: 0 ranges; 1 the plan; 2 banded stores or bitmap marks; 3 the
+    // shared slots copied out or the bitmaps resolved; 4 the bitmap scheme's
+    // stores.
+    const std::size_t slices = std::max<std::size_t>(1, std::min(words, stretches));
     const auto job = [&](std::size_t phase, std::size_t chunk) {
         if (phase == 0) {
+            ranges[chunk] = RangeOf(stretch(chunk));
+            return;
+        }
+        if (phase == 1) {
+            plan();
+            return;
+        }
+        if (bad) {
+            return;
+        }
+        if (banded) {
+            if (phase == 2) {
+                CreateNormalPart(pos, stretch(chunk), nor, BandedStores(plans[chunk], runs));
+            } else if (phase == 3) {
+                // Each shared vertex takes the slot of the last stretch that
+                // stored it; one no stretch stored stays 0.
+                const std::size_t begin = sharedVertices * chunk / slices,
+                                  end = sharedVertices * (chunk + 1) / slices;
+                auto run = std::upper_bound(
+                    runs.begin(), runs.end(), begin,
+                    [](std::size_t c, const SharedRun& r) { return c < r.compact; });
+                for (std::size_t c = begin; c < end; ++c) {
+                    while (c >= (run - 1)->compact + (run - 1)->count) {
+                        ++run;
+                    }
+                    const std::size_t k = (run - 1)->first + (c - (run - 1)->compact);
+                    for (std::size_t s = stretches; s-- > 0;) {
+                        const StretchPlan& p = plans[s];
+                        if (c >= p.from && c < p.to && p.slots[c - p.from].stored != 0) {
+                            const Slot& slot = p.slots[c - p.from];
+                            nor[3 * k] = slot.x;
+                            nor[3 * k + 1] = slot.y;
+                            nor[3 * k + 2] = slot.z;
+                            break;
+                        }
+                    }
+                }
+            }
+            return;
+        }
+        if (phase == 2) {
             std::uint64_t* mine = bits.get() + chunk * words;
             std::fill(mine, mine + words, std::uint64_t{0});
             for (const I k : stretch(chunk)) {
-                if (k >= vertices) {
-                    bad.store(true, std::memory_order_relaxed);
-                    return;
-                }
                 mine[k / 64] |= std::uint64_t{1} << (k % 64);
             }
-        } else if (bad.load(std::memory_order_relaxed)) {
-            return;
-        } else if (phase == 1) {
+        } else if (phase == 3) {
             const std::size_t begin = words * chunk / slices, end = words * (chunk + 1) / slices;
             for (std::size_t w = begin; w < end; ++w) {
                 std::uint64_t later = 0;
@@ -79,15 +237,18 @@ bool CreateNormalParallel(std::span<const float> pos, std::span<const I> ind, st
                              OwnedVertices{bits.get() + chunk * words, scratch});
         }
     };
-    const std::size_t chunks[] = {stretches, slices, stretches};
+    const std::size_t chunks[] = {stretches, 1, stretches, slices, stretches};
     RunChunks(parts, chunks, job);
-    return !bad.load(std::memory_order_relaxed);
+    if (bad) {
+        return ParallelScheme::NotSplit;
+    }
+    return banded ? ParallelScheme::Banded : ParallelScheme::Bitmaps;
 }
 
-template bool CreateNormalParallel(std::span<const float>, std::span<const std::uint16_t>,
-                                   std::span<float>, std::size_t);
-template bool CreateNormalParallel(std::span<const float>, std::span<const std::uint32_t>,
-                                   std::span<float>, std::size_t);
+template ParallelScheme CreateNormalParallel(std::span<const float>, std::span<const std::uint16_t>,
+                                             std::span<float>, std::size_t);
+template ParallelScheme CreateNormalParallel(std::span<const float>, std::span<const std::uint32_t>,
+                                             std::span<float>, std::size_t);
 
 } // namespace detail
 
@@ -95,7 +256,7 @@ namespace {
 
 template <class I>
 std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I> ind) {
-    std::vector<float> nor(pos.size());
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
     detail::CreateNormalInto(pos, ind, std::span<float>(nor));
     return nor;
 }
@@ -103,9 +264,10 @@ std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I>
 template <class I>
 std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I> ind,
                                   Threads threads) {
-    std::vector<float> nor(pos.size());
-    if (!detail::CreateNormalParallel(pos, ind, std::span<float>(nor),
-                                      detail::ThreadCount(threads))) {
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
+    if (detail::CreateNormalParallel(pos, ind, std::span<float>(nor),
+                                     detail::ThreadCount(threads)) ==
+        detail::ParallelScheme::NotSplit) {
         detail::CreateNormalInto(pos, ind, std::span<float>(nor));
     }
     return nor;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "kivo/KIVO.hpp"
+#include "resources/NormalArray.hpp"
 #include "resources/Normals.hpp"
+#include "resources/SmoothNormalLoops.hpp"
 #include "resources/ThreadTeam.hpp"
 
 namespace kivo {
@@ -15,70 +17,57 @@ namespace {
 
 constexpr const char* kOperation = "KIVO::CreateSmoothNormal";
 
-// Every index is checked before anything is summed: the ragged tail reports
-// its first missing entry, a bad index the first element of pos it would read.
+// A ragged index list is refused before anything is summed.
 template <class I>
-void CheckMesh(std::span<const float> pos, std::span<const I> ind) {
+void CheckRagged(std::span<const I> ind) {
     if (ind.size() % 3 != 0) {
         detail::ThrowOutside(kOperation, "ind", static_cast<std::int64_t>(ind.size()), ind.size());
-    }
-    const std::size_t vertices = pos.size() / 3;
-    for (const I k : ind) {
-        if (k >= vertices) {
-            detail::ThrowOutside(kOperation, "pos", 3 * static_cast<std::int64_t>(k), pos.size());
-        }
     }
 }
 
 // The cross product of CalcNormal, not normalised, is twice the area times the
 // unit normal: summing it weights each face by its area, and a degenerate
 // face (a zero cross product) adds nothing. Sums in index order, single
-// precision, so every build gives the same bits. Only the vertices from
-// `first` to `last` (exclusive) are summed and normalised: one thread does
-// them all, each of several a range.
+// precision, so every build gives the same bits. One thread checks the
+// indices as it sums (a bad one throws, and the array being summed is
+// dropped: nothing computed is seen).
 template <class I>
-void SumAndNormalise(std::span<const float> pos, std::span<const I> ind, float* n,
-                     std::size_t first, std::size_t last) {
+std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind) {
+    CheckRagged(ind);
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
+    detail::AddFaces(pos, ind, nor.data(), kOperation);
+    detail::NormaliseSums(nor.data(), 0, pos.size() / 3);
+    return nor;
+}
+
+// One of several threads: the sums and normals of vertices first .. last - 1
+// only, from every triangle that touches them (every index already checked).
+template <class I>
+void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind, float* n,
+                          std::size_t first, std::size_t last) {
     const float* p = pos.data();
     const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
     const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
-    const bool all = first == 0 && last >= pos.size() / 3;
     for (std::size_t i = 0; i < ind.size(); i += 3) {
         const std::size_t a = ind[i], b = ind[i + 1], c = ind[i + 2];
-        if (!all && !mine(a) && !mine(b) && !mine(c)) {
+        if (!mine(a) && !mine(b) && !mine(c)) {
             continue;
         }
         const Vector3 p1 = at(b);
         const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
         for (const std::size_t k : {a, b, c}) {
-            if (all || mine(k)) {
+            if (mine(k)) {
                 n[3 * k] += face.X;
                 n[3 * k + 1] += face.Y;
                 n[3 * k + 2] += face.Z;
             }
         }
     }
-    for (std::size_t k = first; k < last; ++k) {
-        const Vector3 sum{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
-        const float length = sum.Length();
-        const Vector3 u =
-            length > 0 ? Vector3{sum.X / length, sum.Y / length, sum.Z / length} : Vector3{};
-        n[3 * k] = u.X;
-        n[3 * k + 1] = u.Y;
-        n[3 * k + 2] = u.Z;
-    }
-}
-
-template <class I>
-std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind) {
-    CheckMesh(pos, ind);
-    std::vector<float> nor(pos.size());
-    SumAndNormalise(pos, ind, nor.data(), 0, pos.size() / 3);
-    return nor;
+    detail::NormaliseSums(n, first, last);
 }
 
 // Phase 0 checks a stretch of ind per part (the first bad entry of each is
-// kept, and the earliest of all is thrown as CheckMesh would); phase 1 sums
+// kept, and the earliest of all is thrown, as one thread would); phase 1 sums
 // and normalises a range of vertices per part.
 template <class I>
 std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind,
@@ -91,7 +80,7 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
     const std::size_t vertices = pos.size() / 3;
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::atomic<std::size_t> firstBad{kNone};
-    std::vector<float> nor(pos.size());
+    std::vector<float> nor = detail::NewNormalArray(pos.size());
     const std::size_t count = parts;
     const auto job = [&](std::size_t phase, std::size_t part) {
         if (phase == 0) {
@@ -106,8 +95,8 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
                 }
             }
         } else if (firstBad.load(std::memory_order_relaxed) == kNone) {
-            SumAndNormalise(pos, ind, nor.data(), vertices * part / count,
-                            vertices * (part + 1) / count);
+            SumAndNormaliseRange(pos, ind, nor.data(), vertices * part / count,
+                                 vertices * (part + 1) / count);
         }
     };
     const std::size_t chunks[] = {parts, parts};

@@ -1,6 +1,11 @@
 #include "resources/ThreadTeam.hpp"
 
+#include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,56 +22,88 @@ std::size_t ThreadCount(Threads threads) {
 
 namespace {
 
-// The counters of one phase: the next chunk to claim, and the chunks done.
+// The counters of one phase: the next chunk to claim, and the chunks done
+// (32 bits, so that waiting on it is a futex wait).
 struct Phase {
-    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint32_t> done{0};
 };
 
 // What the threads of one call share.
 struct Shared {
-    Shared(std::span<const std::size_t> counts, ChunkJob j, const void* c)
-        : chunks(counts.begin(), counts.end()), phases(counts.size()), job(j), context(c) {}
+    Shared(std::size_t n, std::span<const std::size_t> counts, ChunkJob j, const void* c)
+        : threads(n), chunks(counts.begin(), counts.end()), phases(counts.size()), job(j),
+          context(c) {}
+    std::size_t threads;
     std::vector<std::size_t> chunks;
     std::vector<Phase> phases;
     ChunkJob job;
     const void* context;
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::exception_ptr error;
 };
 
+// Runs one chunk; a throwing job stops the chunks not yet begun and keeps
+// the first exception for the calling thread.
+void RunOne(Shared& shared, std::size_t phase, std::size_t chunk) {
+    if (shared.failed.load(std::memory_order_relaxed)) {
+        return;
+    }
+    try {
+        shared.job(shared.context, phase, chunk);
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(shared.errorLock);
+        if (!shared.error) {
+            shared.error = std::current_exception();
+        }
+        shared.failed.store(true, std::memory_order_relaxed);
+    }
+}
+
 // Claims and runs chunks of every phase, then waits for the phase's other
-// chunks: a short spin (the chunks of one phase end within microseconds of
-// each other), then yielding the processor to whatever else wants it.
+// chunks: a short spin (the chunks of one phase mostly end within
+// microseconds of each other), then asleep until the last one ends, so that
+// on a busy machine the waiting threads leave their processors to the thread
+// that still works.
 void Work(Shared& shared) {
+    constexpr int kSpins = 1024;
     for (std::size_t p = 0; p < shared.chunks.size(); ++p) {
         Phase& phase = shared.phases[p];
         const std::size_t chunks = shared.chunks[p];
         for (std::size_t c; (c = phase.next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-            shared.job(shared.context, p, c);
-            phase.done.fetch_add(1, std::memory_order_release);
+            RunOne(shared, p, c);
+            if (phase.done.fetch_add(1, std::memory_order_release) + 1 == chunks) {
+                phase.done.notify_all();
+            }
         }
-        for (int spin = 0; phase.done.load(std::memory_order_acquire) < chunks; ++spin) {
-            if (spin < 256) {
+        int spin = 0;
+        for (std::uint32_t done; (done = phase.done.load(std::memory_order_acquire)) < chunks;) {
+            if (spin < kSpins) {
+                ++spin;
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
             } else {
-                std::this_thread::yield();
+                phase.done.wait(done, std::memory_order_acquire);
             }
         }
     }
 }
 
-} // namespace
-
-void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, ChunkJob job,
-               const void* context) {
-    Shared shared(chunks, job, context);
-    std::vector<std::thread> workers;
-    if (threads > 1) {
-        workers.reserve(threads - 1);
-    }
-    for (std::size_t t = 1; t < threads; ++t) {
+// Thread `id` of the team: starts its children id + 2^r (for each 2^r above
+// id, while below the team's size), works, then joins them. Thread 0 (the
+// caller) starts 1, 2, 4, ...; thread 1 starts 3, 5, 9, ...; so the team
+// doubles with each round of starts.
+void Member(Shared& shared, std::size_t id) {
+    std::array<std::thread, 64> children;
+    std::size_t started = 0;
+    for (std::size_t step = id == 0 ? 1 : 2 * std::bit_floor(id);
+         step != 0 && step < shared.threads - id; step *= 2) {
         try {
-            workers.emplace_back([&shared] { Work(shared); });
+            children[started] =
+                std::thread([&shared, child = id + step] { Member(shared, child); });
+            ++started;
         } catch (const std::system_error&) {
             break; // the threads that did start (and this one) do the work
         }
@@ -74,8 +111,19 @@ void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, ChunkJo
     // A thread that starts only after every chunk is done finds none to take
     // and ends at once; the join waits for that.
     Work(shared);
-    for (std::thread& worker : workers) {
-        worker.join();
+    for (std::size_t c = 0; c < started; ++c) {
+        children[c].join();
+    }
+}
+
+} // namespace
+
+void RunChunks(std::size_t threads, std::span<const std::size_t> chunks, ChunkJob job,
+               const void* context) {
+    Shared shared(threads == 0 ? 1 : threads, chunks, job, context);
+    Member(shared, 0);
+    if (shared.error) {
+        std::rethrow_exception(shared.error);
     }
 }
 

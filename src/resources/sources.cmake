@@ -2,6 +2,8 @@
 kivo_sources(KIVO_SOURCES
   BitmapTextures.cpp
   Buffers.cpp
+  IndexRange.cpp
+  NormalArray.cpp
   Normals.cpp
   NormalsParallel.cpp
   PixelStore.cpp
@@ -9,5 +11,12 @@ kivo_sources(KIVO_SOURCES
   ReadTexture.cpp
   ShaderBuildError.cpp
   ShaderProgram.cpp
+  SmoothNormalLoops.cpp
   SmoothNormals.cpp
   ThreadTeam.cpp)
+# Huge-page advice for large normal arrays.
+if(WIN32)
+  kivo_sources(KIVO_SOURCES Win32HugePages.cpp)
+else()
+  kivo_sources(KIVO_SOURCES PosixHugePages.cpp)
+endif()

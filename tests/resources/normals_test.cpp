@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -412,14 +414,112 @@ TEST(CreateNormal, LargeMeshWithABadIndexStoresWhatOneThreadStoresThenThrows) {
     // CreateNormal returns no array; the loop it falls back to is the one above.
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
     Floats nor(m.pos.size());
-    EXPECT_FALSE(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
-                                                    std::span<const std::uint32_t>(m.ind),
-                                                    std::span<float>(nor), 8));
+    EXPECT_EQ(kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
+                                                 std::span<const std::uint32_t>(m.ind),
+                                                 std::span<float>(nor), 8),
+              kivo::detail::ParallelScheme::NotSplit);
     EXPECT_EQ(nor, Floats(m.pos.size(), 0.0f)); // nothing stored before the fallback
     // Ragged: the parallel split declines, the one-thread loop throws.
     m.ind[bad] = 0;
     m.ind.push_back(0);
     EXPECT_THROW(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), std::out_of_range);
+}
+
+// A strip of triangles whose vertices follow their index order, as in meshes
+// made row by row: triangle t names even vertices near 2 * (t / 2), up to
+// `reach` further on (so the vertices between stay unused, also where the
+// ranges of neighbouring stretches meet), with a degenerate triangle now and
+// then. Four triangles in the second half reach `back` vertices behind the
+// others (further than a stretch spans, so that some vertices lie in the
+// ranges of three stretches). `spare` unused vertices follow the used ones.
+BigMesh BandedStrip(std::size_t triangles, std::uint32_t reach, std::size_t back,
+                    std::size_t spare) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> step(0, reach / 2);
+    BigMesh m;
+    std::uint32_t most = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const auto base = static_cast<std::uint32_t>(t / 2 * 2);
+        std::array<std::uint32_t, 3> v{base + 2 * step(random), base + 2 * step(random),
+                                       base + 2 * step(random)};
+        if (t % 1009 == 0)
+            v[2] = v[0]; // degenerate: NaN, replaced or kept
+        if (back != 0 && t > triangles / 2 && t % (triangles / 8) == 7)
+            v[1] = static_cast<std::uint32_t>(base - back);
+        for (const std::uint32_t k : v)
+            most = std::max(most, k);
+        m.ind.insert(m.ind.end(), v.begin(), v.end());
+    }
+    std::uniform_real_distribution<float> coordinate(-4, 4);
+    m.pos.resize(3 * (most + 1 + spare));
+    for (float& x : m.pos)
+        x = coordinate(random);
+    return m;
+}
+
+using kivo::detail::ParallelScheme;
+
+ParallelScheme Parallel(const BigMesh& m, Floats& nor, std::size_t threads) {
+    return kivo::detail::CreateNormalParallel(std::span<const float>(m.pos),
+                                              std::span<const std::uint32_t>(m.ind),
+                                              std::span<float>(nor), threads);
+}
+
+// Meshes in vertex order share few vertices between stretches: each stretch
+// stores those into slots of its own, and the last stretch's slot wins.
+TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
+    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    struct Case {
+        const char* name;
+        BigMesh mesh;
+    };
+    const Case cases[] = {
+        {"grid in row order", BigGrid(370, 1, false)},
+        {"strip, short reach", BandedStrip(4 * kPart + 17, 40, 0, 0)},
+        {"strip, reach over a stretch", BandedStrip(8 * kPart, 3000, 0, 400000)},
+        {"strip, three stretches share vertices", BandedStrip(8 * kPart + 5, 200, 20000, 800000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Floats expected = OneThread(c.mesh);
+        for (const std::size_t n : {2u, 3u, 4u, 8u, 64u}) {
+            SCOPED_TRACE(n);
+            Floats nor(c.mesh.pos.size());
+            EXPECT_EQ(Parallel(c.mesh, nor, n), ParallelScheme::Banded);
+            EXPECT_TRUE(SameBits(nor, expected));
+            EXPECT_TRUE(SameBits(
+                KIVO::CreateNormal(c.mesh.pos, c.mesh.ind, kivo::Threads{static_cast<unsigned>(n)}),
+                expected));
+        }
+    }
+    // Scattered triangles share most vertices: the bitmaps, the same bits.
+    const BigMesh shuffled = BigGrid(370, 1, true);
+    Floats nor(shuffled.pos.size());
+    EXPECT_EQ(Parallel(shuffled, nor, 8), ParallelScheme::Bitmaps);
+    EXPECT_TRUE(SameBits(nor, OneThread(shuffled)));
+}
+
+// Two parts of kTrianglesPerThread triangles are the least that is split; a
+// mesh one triangle short, or with fewer triangles than threads, stays on the
+// calling thread.
+TEST(CreateNormal, MeshesTooSmallToSplitStayOnTheCallingThread) {
+    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    for (const std::size_t triangles : {std::size_t{1}, 2 * kPart - 1, 2 * kPart}) {
+        SCOPED_TRACE(triangles);
+        const BigMesh m = BandedStrip(triangles, 20, 0, 0);
+        const Floats expected = OneThread(m);
+        for (const std::size_t n : {2u, 8u, 1000u}) {
+            Floats nor(m.pos.size());
+            EXPECT_EQ(Parallel(m, nor, n),
+                      triangles >= 2 * kPart ? ParallelScheme::Banded : ParallelScheme::NotSplit);
+            if (triangles >= 2 * kPart) {
+                EXPECT_TRUE(SameBits(nor, expected));
+            }
+            EXPECT_TRUE(
+                SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{static_cast<unsigned>(n)}),
+                         expected));
+        }
+    }
 }
 
 using kivo::testing::ProcessThreads;
@@ -430,6 +530,8 @@ using kivo::testing::ProcessThreads;
 // its own.
 TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     ASSERT_TRUE(kivo::testing::SetEnvironment("KIVO_THREADS", "3"));
+    // A sanitizer's helper thread starts with the process's first thread.
+    std::thread([] {}).join();
     const std::size_t before = ProcessThreads();
     if (before == 0)
         GTEST_SKIP() << "the system does not count this process's threads";
@@ -572,4 +674,71 @@ TEST(CreateSmoothNormal, OverThreadsTheSameBitsAndErrors) {
     m.ind.push_back(0);
     EXPECT_EQ(message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{8}); }),
               message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind); }));
+}
+
+namespace {
+
+// The plain loop of the smooth normals: sums in index order, then each sum
+// over its length, (0, 0, 0) where the length is not above 0.
+template <class I>
+Floats PlainSmooth(const Floats& pos, const std::vector<I>& ind) {
+    Floats n(pos.size());
+    const auto at = [&](std::size_t k) {
+        return kivo::Vector3{pos[3 * k], pos[3 * k + 1], pos[3 * k + 2]};
+    };
+    for (std::size_t i = 0; i + 2 < ind.size(); i += 3) {
+        const kivo::Vector3 p1 = at(ind[i + 1]);
+        const kivo::Vector3 face = kivo::Vector3::Cross(at(ind[i + 2]) - p1, at(ind[i]) - p1);
+        for (std::size_t v = 0; v < 3; ++v) {
+            const std::size_t k = ind[i + v];
+            n[3 * k] += face.X;
+            n[3 * k + 1] += face.Y;
+            n[3 * k + 2] += face.Z;
+        }
+    }
+    for (std::size_t k = 0; k < pos.size() / 3; ++k) {
+        const kivo::Vector3 sum = kivo::Vector3{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
+        const float length = sum.Length();
+        for (int c = 0; c < 3; ++c)
+            n[3 * k + c] = length > 0 ? n[3 * k + c] / length : 0.0f;
+    }
+    return n;
+}
+
+} // namespace
+
+// The four-lane sums and normalisation against the plain loop: meshes in
+// order and shuffled, the last vertex (which cannot be loaded four floats
+// wide), a ragged position tail, an infinite coordinate (a NaN sum, so 0),
+// 16-bit indices; and the first bad index named wherever it lies.
+TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "in order");
+        BigMesh m = BigGrid(130, 1, shuffled);
+        m.pos[3 * 77 + 1] = std::numeric_limits<float>::infinity();
+        m.ind.insert(m.ind.end(), {0, static_cast<std::uint32_t>(m.pos.size() / 3 - 1), 1});
+        m.pos.push_back(0.5f); // a ragged tail
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), PlainSmooth(m.pos, m.ind)));
+        Indices narrow;
+        for (const std::uint32_t k : m.ind)
+            narrow.push_back(static_cast<std::uint16_t>(k));
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
+    }
+    const BigMesh m = BigGrid(40, 1, true);
+    const std::size_t vertices = m.pos.size() / 3;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{13}, m.ind.size() - 1}) {
+        SCOPED_TRACE(at);
+        Indices32 bad = m.ind;
+        bad[at] = static_cast<std::uint32_t>(vertices + 2);
+        if (at + 1 < bad.size())
+            bad[at + 1] = static_cast<std::uint32_t>(vertices + 9); // later: not named
+        try {
+            KIVO::CreateSmoothNormal(m.pos, bad);
+            ADD_FAILURE() << "no error";
+        } catch (const std::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(3 * (vertices + 2))),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }

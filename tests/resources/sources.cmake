@@ -6,4 +6,5 @@ kivo_sources(KIVO_TEST_SOURCES
   projection_depth_test.cpp
   read_pixels_test.cpp
   shader_program_test.cpp
+  thread_team_test.cpp
   texture_both_ways_test.cpp)

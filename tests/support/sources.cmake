@@ -1,10 +1,12 @@
 # Helpers shared by the suites: a headless context fixture, a recording window
-# system, PNG bytes, address-space bounds, the process's thread count, and each
+# system, PNG bytes, address-space bounds, the process's thread count and peak
+# memory, and each
 # platform's window helpers.
 kivo_sources(KIVO_TEST_SUPPORT_SOURCES
   AddressSpace.cpp
   HeadlessContext.cpp
   PngBytes.cpp
+  ProcessMemory.cpp
   ProcessThreads.cpp
   RecordingWindowSystem.cpp)
 if(WIN32)
