@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drawing/DeflateWhole.hpp"
 #include "drawing/PngFilterChoice.hpp"
 #include "kivo/Drawing.hpp"
 #include "support/BitmapPixels.hpp"
@@ -418,9 +419,48 @@ TEST_F(Png, CompressionLevelsKeepThePixelsAndTradeSizeForTime) {
     }
     EXPECT_GE(sizes[0], 64u * (1 + 96 * 4));
     EXPECT_LT(sizes[9], sizes[1]);
-    EXPECT_LT(sizes[7], sizes[0] / 4);
+    EXPECT_LT(sizes[6], sizes[0] / 4);
     picture.Save(File("default.png"));
-    EXPECT_EQ(ReadFile(File("default.png")).size(), sizes[7]);
+    EXPECT_EQ(ReadFile(File("default.png")).size(), sizes[6]); // the default is level 6
+}
+
+// A picture whose filtered rows are nearly all zero (a flat chart) is
+// compressed one level higher than asked, where that costs it no time; a
+// picture with detail is compressed at the level asked.
+TEST_F(Png, NearlyFlatPicturesTakeTheNextLevel) {
+    if (!kivo::detail::HaveDeflateWhole()) {
+        GTEST_SKIP() << "this build streams through zlib at the level asked";
+    }
+    Bitmap flat(300, 200, PF::Format24bppRgb);
+    Bitmap detailed = Pattern(300, 200, PF::Format24bppRgb);
+    {
+        const BitmapData d =
+            flat.LockBits(Whole(flat), ImageLockMode::WriteOnly, PF::Format24bppRgb);
+        for (int y = 0; y < 200; ++y) {
+            auto* row = static_cast<std::uint8_t*>(d.Scan0) + y * d.Stride;
+            for (int x = 0; x < 300 * 3; ++x) {
+                row[x] = (x / 3) % 50 == 0 || y % 40 == 0 ? 90 : 255; // a grid on white
+            }
+        }
+        flat.UnlockBits(d);
+    }
+    auto bytes = [&](const Bitmap& bm, int level) {
+        const fs::path path = File("level" + std::to_string(level) + ".png");
+        bm.Save(path, PngOptions{level});
+        return ReadFile(path);
+    };
+    // The zlib header's level class (after the signature, IHDR and the IDAT's
+    // length and type), as libdeflate writes it: 0x01 fastest (level 1), 0x5E
+    // fast (2 to 5), 0x9C default (6 and 7), 0xDA slowest (8 and 9).
+    auto levelClass = [&](const Bitmap& bm, int level) { return bytes(bm, level).at(42); };
+    EXPECT_EQ(levelClass(flat, 1), 0x5E);
+    EXPECT_EQ(levelClass(flat, 7), 0xDA);
+    EXPECT_EQ(levelClass(flat, 9), 0xDA);
+    EXPECT_EQ(levelClass(detailed, 1), 0x01);
+    EXPECT_EQ(levelClass(detailed, 7), 0x9C);
+    bytes(flat, 6);
+    Bitmap loaded = Bitmap::FromFile(File("level6.png"));
+    EXPECT_EQ(Pixels(loaded, PF::Format24bppRgb), Pixels(flat, PF::Format24bppRgb));
 }
 
 // The filter of each row is the one whose output is smallest in magnitude:
@@ -440,6 +480,12 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
     }
     const std::vector<std::uint8_t> zeros(n);
     EXPECT_EQ(choice.Filter(row.data(), zeros.data())[0], 1); // Sub: all 5 (and Paeth ties)
+    // Two flat colours, 10 and 250 (-6), in runs: None sums to 8 a pixel on
+    // average, Sub to less (only the edges cost), yet None wins at 9/16 of its sum.
+    for (std::size_t i = 0; i < n; ++i) {
+        row[i] = (i / 3) % 6 < 3 ? 10 : 250;
+    }
+    EXPECT_EQ(choice.Filter(row.data(), zeros.data())[0], 0);
 
     auto paeth = [](int a, int b, int c) {
         const int p = a + b - c;
@@ -465,6 +511,9 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
                 out[i] = static_cast<std::uint8_t>(row[i] - predicted[type]);
                 cost += out[i] < 128 ? out[i] : 256 - out[i];
             }
+            if (type == 0) {
+                cost = cost * 9 / 16; // None's sum counts 9/16
+            }
             if (cost < best) {
                 best = cost;
                 bestType = type;
@@ -477,9 +526,6 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
     }
 }
 
-// A tRNS colour counts only in the bits of the image's depth: bits above it
-// are dropped before the comparison, so the pixel that matches in those bits
-// becomes transparent.
 // Filters `pixels` (rows of `length` bytes, `bpp` per pixel) with `type` for
 // every row: the scanlines of a PNG, each with its filter byte.
 std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& pixels, std::size_t length,
@@ -556,6 +602,9 @@ TEST_F(Png, EightBitRgbAndRgbaDecodeInEveryRowLayout) {
     }
 }
 
+// A tRNS colour counts only in the bits of the image's depth: bits above it
+// are dropped before the comparison, so the pixel that matches in those bits
+// becomes transparent.
 TEST_F(Png, TrnsIsMaskedToTheBitDepth) {
     struct Case {
         const char* name;
