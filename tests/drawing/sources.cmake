@@ -1,4 +1,5 @@
 kivo_sources(KIVO_TEST_SOURCES
+  adler32_test.cpp
   bitmap_test.cpp
   corpus_test.cpp
   jpeg_corpus_test.cpp
