@@ -63,6 +63,65 @@ kivo::Bitmap Picture(kivo::PixelFormat format) {
     return bm;
 }
 
+// ---- libpng's simplified API, and the decoders both tables time ------------
+
+// libpng's description of the locked pixels `d` (BGR or BGRA rows).
+png_image LibpngImage(const kivo::BitmapData& d) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(d.Width);
+    image.height = static_cast<png_uint_32>(d.Height);
+    image.format =
+        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+    return image;
+}
+
+// The bitmap as libpng writes it with its defaults: the bytes every decoder reads.
+std::vector<std::uint8_t> LibpngBytes(const kivo::Bitmap& source) {
+    kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
+    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
+    png_image image = LibpngImage(d);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, d.Scan0, d.Stride, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, d.Scan0, d.Stride, nullptr);
+    bytes.resize(size);
+    bm.UnlockBits(d);
+    return bytes;
+}
+
+// Writes the locked pixels `d` to `path` as libpng does with its defaults.
+void LibpngWrite(const kivo::BitmapData& d, const std::string& path) {
+    png_image image = LibpngImage(d);
+    png_image_write_to_file(&image, path.c_str(), 0, d.Scan0, d.Stride, nullptr);
+}
+
+void DecodeKivo(const std::vector<std::uint8_t>& png) {
+    kivo::Bitmap bm = kivo::Bitmap::FromMemory(png);
+    benchmark::DoNotOptimize(bm);
+}
+
+// libpng's simplified API into a bitmap of the same layout, as kivo decodes.
+void DecodeLibpng(const std::vector<std::uint8_t>& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, png.data(), png.size());
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const kivo::PixelFormat as =
+        alpha ? kivo::PixelFormat::Format32bppArgb : kivo::PixelFormat::Format24bppRgb;
+    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+    kivo::Bitmap bm(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
+                    as);
+    const kivo::BitmapData d =
+        bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::WriteOnly, as);
+    png_image_finish_read(&image, nullptr, d.Scan0, d.Stride, nullptr);
+    bm.UnlockBits(d);
+    png_image_free(&image);
+    benchmark::DoNotOptimize(bm);
+}
+
+// ---- Uploads and conversions at 2048 x 2048 ---------------------------------
+
 // One headless context for the whole program, with a bound texture.
 struct Context {
     Context() : window(64, 64) {
@@ -180,29 +239,12 @@ void BM_Memcpy24(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-// The picture as libpng's simplified API writes it with its defaults: the
-// bytes both decoders read.
-std::vector<std::uint8_t> LibpngEncoded(kivo::PixelFormat format) {
-    kivo::Bitmap bm = Picture(format);
-    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = side;
-    image.height = side;
-    image.format =
-        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, d.Scan0, d.Stride, nullptr);
-    std::vector<std::uint8_t> bytes(size);
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, d.Scan0, d.Stride, nullptr);
-    bytes.resize(size);
-    bm.UnlockBits(d);
-    return bytes;
-}
-
+// The 2048 x 2048 picture as libpng writes it: the bytes both decoders read.
 const std::vector<std::uint8_t>& Encoded(kivo::PixelFormat format) {
-    static const std::vector<std::uint8_t> rgb = LibpngEncoded(kivo::PixelFormat::Format24bppRgb);
-    static const std::vector<std::uint8_t> rgba = LibpngEncoded(kivo::PixelFormat::Format32bppArgb);
+    static const std::vector<std::uint8_t> rgb =
+        LibpngBytes(Picture(kivo::PixelFormat::Format24bppRgb));
+    static const std::vector<std::uint8_t> rgba =
+        LibpngBytes(Picture(kivo::PixelFormat::Format32bppArgb));
     return format == kivo::PixelFormat::Format24bppRgb ? rgb : rgba;
 }
 
@@ -221,33 +263,17 @@ std::string TempPng(const char* name) {
 void KivoDecode(benchmark::State& state, kivo::PixelFormat format) {
     const std::vector<std::uint8_t>& png = Encoded(format);
     for (auto _ : state) {
-        kivo::Bitmap bm = kivo::Bitmap::FromMemory(png);
-        benchmark::DoNotOptimize(bm);
+        DecodeKivo(png);
     }
     state.counters["png_bytes"] = static_cast<double>(png.size());
     state.SetBytesProcessed(state.iterations() * std::int64_t{side} * side *
                             kivo::BytesPerPixel(format));
 }
 
-// libpng's simplified API into a bitmap of the same layout, as kivo decodes.
 void LibpngDecode(benchmark::State& state, kivo::PixelFormat format) {
     const std::vector<std::uint8_t>& png = Encoded(format);
     for (auto _ : state) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, png.data(), png.size());
-        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        const kivo::PixelFormat as =
-            alpha ? kivo::PixelFormat::Format32bppArgb : kivo::PixelFormat::Format24bppRgb;
-        image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-        kivo::Bitmap bm(static_cast<std::int32_t>(image.width),
-                        static_cast<std::int32_t>(image.height), as);
-        const kivo::BitmapData d =
-            bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::WriteOnly, as);
-        png_image_finish_read(&image, nullptr, d.Scan0, d.Stride, nullptr);
-        bm.UnlockBits(d);
-        png_image_free(&image);
-        benchmark::DoNotOptimize(bm);
+        DecodeLibpng(png);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t{side} * side *
                             kivo::BytesPerPixel(format));
@@ -270,13 +296,7 @@ void LibpngEncode(benchmark::State& state, kivo::PixelFormat format, const char*
     const std::string path = TempPng(name);
     const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
     for (auto _ : state) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = side;
-        image.height = side;
-        image.format =
-            format == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
-        png_image_write_to_file(&image, path.c_str(), 0, d.Scan0, d.Stride, nullptr);
+        LibpngWrite(d, path);
     }
     bm.UnlockBits(d);
     FileSizes()[name] = std::filesystem::file_size(path);
@@ -329,24 +349,6 @@ struct KindData {
     std::int64_t pixelBytes;       // decoded bytes: 3 or 4 per pixel
 };
 
-std::vector<std::uint8_t> LibpngBytes(const kivo::Bitmap& source) {
-    kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
-    const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bm.Width());
-    image.height = static_cast<png_uint_32>(bm.Height());
-    image.format =
-        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, d.Scan0, d.Stride, nullptr);
-    std::vector<std::uint8_t> bytes(size);
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, d.Scan0, d.Stride, nullptr);
-    bytes.resize(size);
-    bm.UnlockBits(d);
-    return bytes;
-}
-
 KindData& Kind(const std::string& name) {
     static std::map<std::string, std::unique_ptr<KindData>> made;
     auto& slot = made[name];
@@ -366,29 +368,6 @@ KindData& Kind(const std::string& name) {
 
 using Decoder = void (*)(const std::vector<std::uint8_t>&);
 using Encoder = std::uintmax_t (*)(const kivo::Bitmap&, const std::string& path);
-
-void DecodeKivo(const std::vector<std::uint8_t>& png) {
-    kivo::Bitmap bm = kivo::Bitmap::FromMemory(png);
-    benchmark::DoNotOptimize(bm);
-}
-
-void DecodeLibpng(const std::vector<std::uint8_t>& png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, png.data(), png.size());
-    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    const kivo::PixelFormat as =
-        alpha ? kivo::PixelFormat::Format32bppArgb : kivo::PixelFormat::Format24bppRgb;
-    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    kivo::Bitmap bm(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
-                    as);
-    const kivo::BitmapData d =
-        bm.LockBits({0, 0, bm.Width(), bm.Height()}, kivo::ImageLockMode::WriteOnly, as);
-    png_image_finish_read(&image, nullptr, d.Scan0, d.Stride, nullptr);
-    bm.UnlockBits(d);
-    png_image_free(&image);
-    benchmark::DoNotOptimize(bm);
-}
 
 void DecodeLibspng(const std::vector<std::uint8_t>& png) {
     spng_ctx* ctx = spng_ctx_new(0);
@@ -421,13 +400,7 @@ std::uintmax_t EncodeKivo(const kivo::Bitmap& bm, const std::string& path) {
 std::uintmax_t EncodeLibpng(const kivo::Bitmap& source, const std::string& path) {
     kivo::Bitmap& bm = const_cast<kivo::Bitmap&>(source);
     const kivo::BitmapData d = kivo::KIVO::LockBits(bm);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bm.Width());
-    image.height = static_cast<png_uint_32>(bm.Height());
-    image.format =
-        d.PixelFormat == kivo::PixelFormat::Format24bppRgb ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
-    png_image_write_to_file(&image, path.c_str(), 0, d.Scan0, d.Stride, nullptr);
+    LibpngWrite(d, path);
     bm.UnlockBits(d);
     return std::filesystem::file_size(path);
 }

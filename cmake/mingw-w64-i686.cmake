@@ -1,6 +1,6 @@
-# Cross-building for 32-bit Windows with Debian's MinGW-w64 compilers, the
-# "-posix" variant (its libstdc++ has std::thread and std::mutex). Programs
-# link their C and C++ runtimes statically, as in cmake/mingw-w64-x86_64.cmake.
+# Cross-building for 32-bit Windows with Debian's MinGW-w64 compilers
+# (cmake/mingw-w64.cmake). Programs link their C and C++ runtimes statically,
+# as in cmake/mingw-w64-x86_64.cmake.
 #
 #   cmake -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 #
@@ -13,19 +13,9 @@
 # (_glClear@4); the linker would otherwise bind a declaration that lacks the
 # convention to the decorated name with a warning, and the call would then
 # corrupt the stack. Without the fixup such a declaration fails to link.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(KIVO_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${KIVO_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KIVO_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${KIVO_MINGW_TRIPLET}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KIVO_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -269,13 +269,31 @@ def write(path, text):
         f.write(text)
 
 
-# Members per generated class: GL reaches the generated operations and
-# constants through a few dozen small base classes, as g++ takes time
-# quadratic in the member count of one class to declare its members, while
-# each base class costs a little in every name lookup inside GL. The sizes
-# are the fastest ones measured (the constants share one declaration per class).
-COMMAND_CHUNK = 128
+# GL reaches the generated operations and constants through a few dozen small
+# base classes, as g++ takes time quadratic in the member count of one class to
+# declare its members, while each base class costs a little in every name
+# lookup inside GL. The sizes are the fastest ones measured (the constants
+# share one declaration per class).
+#
+# A command's C form is a static member of its class, so the class is part of
+# the command's exported (mangled) name: kivo::detail::GLCommands11::Hint. The
+# class is chosen from the command's registry name alone, never from its place
+# in the list, so adding or removing a command, or moving one to TYPED_ONLY,
+# leaves the exported name of every other command as it was. COMMAND_CLASSES
+# and command_class() are therefore part of the ABI: changing either renames
+# nearly every exported command (tests/registry/generator_test.py checks the
+# rule against abi/libkivo.so.0.symbols).
+COMMAND_CLASSES = 24
 ENUMERANT_CHUNK = 512
+
+
+def command_class(registry_name):
+    """The class of a command's C form: the 32-bit FNV-1a hash of its registry
+    name (glHint), modulo COMMAND_CLASSES."""
+    digest = 0x811C9DC5
+    for byte in registry_name.encode("ascii"):
+        digest = ((digest ^ byte) * 0x01000193) & 0xFFFFFFFF
+    return f"GLCommands{digest % COMMAND_CLASSES}"
 
 
 def chunks(items, size):
@@ -283,10 +301,10 @@ def chunks(items, size):
 
 
 def declared_commands(commands):
-    """(class name, command) for each command GL gets a C form of."""
-    kept = [c for c in commands if c.operation not in TYPED_ONLY]
-    parts = chunks(kept, COMMAND_CHUNK)
-    return [(f"GLCommands{n}", c) for n, part in enumerate(parts) for c in part]
+    """(class name, command) for each command GL gets a C form of, by class
+    (GLCommands0 first) and by name within a class."""
+    kept = [(command_class(c.name), c) for c in commands if c.operation not in TYPED_ONLY]
+    return sorted(kept, key=lambda pair: (int(pair[0][len("GLCommands"):]), pair[1].name))
 
 
 def bases_header(notice, what, includes, parts, whole):
@@ -328,7 +346,9 @@ def builtin_integers(text):
 
 
 def commands_hpp(notice, commands):
-    parts = {}
+    # Every class is declared, an empty one too, so the bases of GLCommands do
+    # not depend on the list either.
+    parts = {f"GLCommands{n}": [] for n in range(COMMAND_CLASSES)}
     for cls, c in declared_commands(commands):
         declaration = f"    static {c.result} {c.operation}({c.param_list()});\n"
         parts.setdefault(cls, []).append(global_types(builtin_integers(declaration)))

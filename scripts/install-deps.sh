@@ -24,7 +24,7 @@ packages_for() {
     # wayland-scanner and xdg-shell for its toplevels, and GTK4 for a toolkit's surface.
     test) echo "libgtest-dev googletest xvfb xauth doxygen weston libwayland-bin wayland-protocols libgtk-4-dev python3-pil libjpeg-turbo-progs" ;;
     # The toolkits whose X11 windows the tests draw into (test-only: the library links none).
-    toolkits) echo "libsdl2-dev libgtk-3-dev qtbase5-dev libglfw3-dev" ;;
+    toolkits) echo "libsdl2-dev libgtk-3-dev qtbase5-dev qt6-base-dev qt6-base-private-dev qt6-wayland libglfw3-dev" ;;
     sanitize) echo "clang libclang-rt-14-dev" ;;
     bench) echo "libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev libglfw3-dev libpng-dev libspng-dev libstb-dev python3" ;;
     corpus) echo "python3 python3-pil" ;;

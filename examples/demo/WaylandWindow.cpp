@@ -13,6 +13,7 @@
 
 #include "Run.hpp"
 #include "Scene.hpp"
+#include "WindowFrames.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 #include "xdg-shell-client-protocol.h"
@@ -186,22 +187,14 @@ int RunWaylandWindow(const Options& options) {
         }
     };
 
-    FrameStats stats(options.frames ? static_cast<std::size_t>(*options.frames) : 4096);
-    auto frameStart = std::chrono::steady_clock::now();
+    WindowFrames frames(options);
     bool connected = true;
     for (std::int64_t frame = 0;; ++frame) {
         connected = TakeEvents(display, false);
         follow();
         // The frame after a quit request is the last one, and the one --out saves.
-        const bool last =
-            !connected || client.quit || (options.frames && frame + 1 == *options.frames);
-        scene.Draw(frame);
-        if (last && options.outGiven) {
-            SaveFrame(width, height, options.out);
-        }
-        GL::SwapBuffers();
-        stats.Add(MillisecondsSince(frameStart));
-        frameStart = std::chrono::steady_clock::now();
+        const bool last = frames.IsLast(frame, !connected || client.quit);
+        frames.Present(scene, frame, last, width, height);
         if (last) {
             // --hold: the last frame stays, drawn again at each new size, until a quit.
             while (connected && options.hold && !client.quit) {
@@ -215,7 +208,7 @@ int RunWaylandWindow(const Options& options) {
             break;
         }
     }
-    PrintSummary(stats, width, height);
+    frames.PrintSummary(width, height);
     // Take the context off the thread. The compositor frees the surface with the
     // connection when the process ends; a program that goes on calls
     // GL::ForgetWindow(handle) before wl_surface_destroy and wl_display_disconnect.

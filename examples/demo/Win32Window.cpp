@@ -7,6 +7,7 @@
 
 #include "Run.hpp"
 #include "Scene.hpp"
+#include "WindowFrames.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 
@@ -120,8 +121,7 @@ int RunWindow(const Options& options) {
     int width = options.width, height = options.height;
     Scene scene(options.texture, width, height);
 
-    FrameStats stats(options.frames ? static_cast<std::size_t>(*options.frames) : 4096);
-    auto frameStart = std::chrono::steady_clock::now();
+    WindowFrames frames(options);
     for (std::int64_t frame = 0;; ++frame) {
         const Events events = TakeEvents(pending, width, height, false);
         if (events.destroyed) {
@@ -132,14 +132,8 @@ int RunWindow(const Options& options) {
         }
         // Between events the window is drawn continuously, paced by the swap interval.
         // The frame after a quit request is the last one, and the one --out saves.
-        const bool last = events.quit || (options.frames && frame + 1 == *options.frames);
-        scene.Draw(frame);
-        if (last && options.outGiven) {
-            SaveFrame(width, height, options.out);
-        }
-        GL::SwapBuffers();
-        stats.Add(MillisecondsSince(frameStart));
-        frameStart = std::chrono::steady_clock::now();
+        const bool last = frames.IsLast(frame, events.quit);
+        frames.Present(scene, frame, last, width, height);
         if (last) {
             // --hold: the last frame stays, redrawn when painted, until a quit request.
             while (options.hold && !events.quit) {
@@ -158,7 +152,7 @@ int RunWindow(const Options& options) {
             break;
         }
     }
-    PrintSummary(stats, width, height);
+    frames.PrintSummary(width, height);
     // Take the context off the thread before the window goes.
     GL::MakeCurrent();
     DestroyWindow(hwnd);

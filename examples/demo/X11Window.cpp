@@ -12,6 +12,7 @@
 
 #include "Run.hpp"
 #include "Scene.hpp"
+#include "WindowFrames.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 
@@ -147,9 +148,8 @@ int RunX11Window(const Options& options) {
     int width = options.width, height = options.height;
     Scene scene(options.texture, width, height);
 
-    FrameStats stats(options.frames ? static_cast<std::size_t>(*options.frames) : 4096);
     XEvent expose{};
-    auto frameStart = std::chrono::steady_clock::now();
+    WindowFrames frames(options);
     for (std::int64_t frame = 0;; ++frame) {
         const Events events = TakeEvents(display, window, close, width, height, expose);
         if (events.destroyed) {
@@ -158,14 +158,8 @@ int RunX11Window(const Options& options) {
         Follow(events, expose, scene, width, height);
         // Between events the window is drawn continuously, paced by the swap interval.
         // The frame after a quit request is the last one, and the one --out saves.
-        const bool last = events.quit || (options.frames && frame + 1 == *options.frames);
-        scene.Draw(frame);
-        if (last && options.outGiven) {
-            SaveFrame(width, height, options.out);
-        }
-        GL::SwapBuffers();
-        stats.Add(MillisecondsSince(frameStart));
-        frameStart = std::chrono::steady_clock::now();
+        const bool last = frames.IsLast(frame, events.quit);
+        frames.Present(scene, frame, last, width, height);
         if (last) {
             if (options.hold && !events.quit) {
                 HoldFrame(display, window, close, scene, frame, width, height, expose);
@@ -173,7 +167,7 @@ int RunX11Window(const Options& options) {
             break;
         }
     }
-    PrintSummary(stats, width, height);
+    frames.PrintSummary(width, height);
     // Take the context off the thread before the window goes; the X server frees the
     // window with the connection when the process ends.
     GL::MakeCurrent();

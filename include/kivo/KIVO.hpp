@@ -161,11 +161,14 @@ public:
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint32_t> ind);
 
-    // The same array, bit for bit (and the same stores and error for a bad
-    // index), computed by up to threads.count threads that the call starts and
-    // joins (Threads{0}: one per hardware thread), the calling thread among
-    // them, each taking at least 32,768 triangles: a smaller mesh stays on the
-    // calling thread. Allocates the result and two bits per vertex per thread.
+    // The same array, bit for bit (and the same error for a bad index),
+    // computed by up to threads.count threads that the call starts and joins
+    // (Threads{0}: one per hardware thread), the calling thread among them.
+    // A mesh in vertex order (rows, strips) takes one pass, each thread at
+    // least 32,768 triangles; a scattered one two, each thread at least
+    // 131,072 triangles and at least four threads; a smaller mesh stays on the
+    // calling thread. Allocates the result and, for a scattered mesh, two
+    // bits per vertex per thread.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind, Threads threads);
     static std::vector<float> CreateNormal(std::span<const float> pos,
@@ -175,9 +178,10 @@ public:
     // triangles that use it, each weighted by the triangle's area (the cross
     // product of CalcNormal before normalisation), then normalised. Degenerate
     // triangles add nothing; a vertex with no (non-degenerate) face gets
-    // (0, 0, 0), as does a ragged tail of pos. Throws std::out_of_range before
-    // anything is computed when ind.size() is not a multiple of 3 or an index
-    // is past the last vertex. One allocation (the result), two passes.
+    // (0, 0, 0), as does a ragged tail of pos. Throws std::out_of_range when
+    // ind.size() is not a multiple of 3 or an index is past the last vertex
+    // (naming the first). One allocation (the result); one pass over ind,
+    // one over the sums.
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint16_t> ind);
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,

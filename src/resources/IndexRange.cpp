@@ -95,4 +95,32 @@ IndexRange RangeOf(std::span<const std::uint32_t> ind) {
     return ChosenRange(ind);
 }
 
+namespace {
+
+// Triangles at the start of each stretch that the guess looks at.
+constexpr std::size_t kSampleTriangles = 512;
+
+template <class I>
+bool LooksBandedOf(std::span<const I> ind, std::size_t stretches, std::size_t vertices) {
+    const std::size_t triangles = ind.size() / 3;
+    std::size_t narrow = 0;
+    for (std::size_t s = 0; s < stretches; ++s) {
+        const std::size_t begin = triangles * s / stretches;
+        const std::size_t count =
+            std::min(kSampleTriangles, triangles * (s + 1) / stretches - begin);
+        const IndexRange r = RangeOf(ind.subspan(3 * begin, 3 * count));
+        narrow += !r.Empty() && r.hi - r.lo <= vertices / stretches ? 1 : 0;
+    }
+    return 2 * narrow >= stretches;
+}
+
+} // namespace
+
+bool LooksBanded(std::span<const std::uint16_t> ind, std::size_t stretches, std::size_t vertices) {
+    return LooksBandedOf(ind, stretches, vertices);
+}
+bool LooksBanded(std::span<const std::uint32_t> ind, std::size_t stretches, std::size_t vertices) {
+    return LooksBandedOf(ind, stretches, vertices);
+}
+
 } // namespace kivo::detail

@@ -19,4 +19,12 @@ struct IndexRange {
 IndexRange RangeOf(std::span<const std::uint16_t> ind);
 IndexRange RangeOf(std::span<const std::uint32_t> ind);
 
+// Whether the first triangles of most of `stretches` equal stretches of ind
+// name vertices within a span narrower than a stretch's share of the
+// `vertices`: so in a mesh in vertex order (rows, strips), not in a scattered
+// one. A guess for choosing how to split a mesh over threads; a few
+// microseconds.
+bool LooksBanded(std::span<const std::uint16_t> ind, std::size_t stretches, std::size_t vertices);
+bool LooksBanded(std::span<const std::uint32_t> ind, std::size_t stretches, std::size_t vertices);
+
 } // namespace kivo::detail

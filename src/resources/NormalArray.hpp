@@ -13,6 +13,10 @@ namespace kivo::detail {
 // Linux for an array of 4 MiB or more.
 std::vector<float> NewNormalArray(std::size_t n);
 
+// The same before the fill: an empty vector with room for n floats, its
+// large pages advised as above. resize(n) fills it.
+std::vector<float> ReservedNormalArray(std::size_t n);
+
 // Asks the system to back [begin, begin + bytes) with huge pages, as far as
 // it covers whole huge pages; advice only (nothing happens where the system
 // has none, or declines).

@@ -39,12 +39,19 @@ template <class I, class Stores>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const Stores& stores);
 
-// The parallel form splits a mesh only into parts of at least this many
-// triangles (below that, starting a thread costs more than it saves).
+// The parallel form splits a mesh in vertex order (whose stretches share
+// only bands of vertices) into parts of at least kTrianglesPerThread
+// triangles, and a scattered one (which needs bitmaps, about twice the work of
+// one thread) into at least kLeastScatteredParts parts of at least
+// kScatteredTrianglesPerThread: below that, starting threads costs more than
+// they save. Which kind a mesh is, is guessed before any thread starts from
+// the first triangles of each stretch (a wrong guess costs time, not bits).
 inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
+inline constexpr std::size_t kScatteredTrianglesPerThread = std::size_t{128} * 1024;
+inline constexpr std::size_t kLeastScatteredParts = 4;
 
 // How CreateNormalParallel split a mesh (NormalsParallel.cpp): not at all
-// (nothing stored: the mesh gives fewer than two parts, ind has a ragged tail
+// (nothing stored: the mesh is too small to split, ind has a ragged tail
 // or an index past the vertices of pos, and the one-thread loop then gives
 // the described stores and error), in bands of vertices that neighbouring
 // stretches share, or with a bitmap of vertices per stretch.

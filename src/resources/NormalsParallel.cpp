@@ -62,16 +62,36 @@ float* BandedStores::Elsewhere(float* n, std::size_t k) const {
     return n + 3 * k; // in the stretch's range and in no other's
 }
 
+namespace {
+
+// CreateNormalParallel into the `size` floats at n. When `unfilled` is not
+// null it is the (empty) vector whose storage n is, with room for `size`
+// floats: one thread fills it with zeros while the others find the
+// stretches' ranges; it is filled however the call ends.
 template <class I>
-ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
-                                    std::span<float> nor, std::size_t threads) {
+ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
+                            std::vector<float>* unfilled, float* n, std::size_t size,
+                            std::size_t threads) {
     const std::size_t triangles = ind.size() / 3;
-    const std::size_t parts = std::min(threads, triangles / kTrianglesPerThread);
-    if (parts < 2 || ind.size() % 3 != 0) {
+    const std::size_t vertices = std::min(pos.size(), size) / 3;
+    const auto notSplit = [&] {
+        if (unfilled != nullptr) {
+            unfilled->resize(size);
+        }
         return ParallelScheme::NotSplit;
+    };
+    std::size_t parts = std::min(threads, triangles / kTrianglesPerThread);
+    if (parts < 2 || ind.size() % 3 != 0) {
+        return notSplit();
     }
+    if (!LooksBanded(ind, 2 * parts, vertices)) {
+        parts = std::min(threads, triangles / kScatteredTrianglesPerThread);
+        if (parts < kLeastScatteredParts) {
+            return notSplit();
+        }
+    }
+    const std::span<float> nor(n, size);
     const std::size_t stretches = 2 * parts;
-    const std::size_t vertices = std::min(pos.size(), nor.size()) / 3;
     const auto stretch = [&](std::size_t s) {
         const std::size_t begin = triangles * s / stretches, end = triangles * (s + 1) / stretches;
         return ind.subspan(3 * begin, 3 * (end - begin));
@@ -169,13 +189,19 @@ ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const 
         }
     };
 
-    // Phases: 0 ranges; 1 the plan; 2 banded stores or bitmap marks; 3 the
-    // shared slots copied out or the bitmaps resolved; 4 the bitmap scheme's
-    // stores.
+    // Phases: 0 the zero fill (chunk 0, taken first) and the ranges; 1 the
+    // plan; 2 banded stores or bitmap marks; 3 the shared slots copied out or
+    // the bitmaps resolved; 4 the bitmap scheme's stores.
     const std::size_t slices = std::max<std::size_t>(1, std::min(words, stretches));
     const auto job = [&](std::size_t phase, std::size_t chunk) {
         if (phase == 0) {
-            ranges[chunk] = RangeOf(stretch(chunk));
+            if (chunk == 0) {
+                if (unfilled != nullptr) {
+                    unfilled->resize(size);
+                }
+            } else {
+                ranges[chunk - 1] = RangeOf(stretch(chunk - 1));
+            }
             return;
         }
         if (phase == 1) {
@@ -237,12 +263,20 @@ ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const 
                              OwnedVertices{bits.get() + chunk * words, scratch});
         }
     };
-    const std::size_t chunks[] = {stretches, 1, stretches, slices, stretches};
+    const std::size_t chunks[] = {stretches + 1, 1, stretches, slices, stretches};
     RunChunks(parts, chunks, job);
     if (bad) {
         return ParallelScheme::NotSplit;
     }
     return banded ? ParallelScheme::Banded : ParallelScheme::Bitmaps;
+}
+
+} // namespace
+
+template <class I>
+ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
+                                    std::span<float> nor, std::size_t threads) {
+    return SplitNormals(pos, ind, nullptr, nor.data(), nor.size(), threads);
 }
 
 template ParallelScheme CreateNormalParallel(std::span<const float>, std::span<const std::uint16_t>,
@@ -264,10 +298,9 @@ std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I>
 template <class I>
 std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I> ind,
                                   Threads threads) {
-    std::vector<float> nor = detail::NewNormalArray(pos.size());
-    if (detail::CreateNormalParallel(pos, ind, std::span<float>(nor),
-                                     detail::ThreadCount(threads)) ==
-        detail::ParallelScheme::NotSplit) {
+    std::vector<float> nor = detail::ReservedNormalArray(pos.size());
+    if (detail::SplitNormals(pos, ind, &nor, nor.data(), pos.size(),
+                             detail::ThreadCount(threads)) == detail::ParallelScheme::NotSplit) {
         detail::CreateNormalInto(pos, ind, std::span<float>(nor));
     }
     return nor;

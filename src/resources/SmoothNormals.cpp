@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kivo/KIVO.hpp"
+#include "resources/IndexRange.hpp"
 #include "resources/NormalArray.hpp"
 #include "resources/Normals.hpp"
 #include "resources/SmoothNormalLoops.hpp"
@@ -72,12 +73,22 @@ void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind, fl
 template <class I>
 std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind,
                                    Threads threads) {
-    const std::size_t parts =
-        std::min(detail::ThreadCount(threads), ind.size() / 3 / detail::kTrianglesPerThread);
+    const std::size_t triangles = ind.size() / 3;
+    const std::size_t vertices = pos.size() / 3;
+    std::size_t parts =
+        std::min(detail::ThreadCount(threads), triangles / detail::kTrianglesPerThread);
     if (parts < 2 || ind.size() % 3 != 0) {
         return SmoothNormalsOf(pos, ind);
     }
-    const std::size_t vertices = pos.size() / 3;
+    // In a scattered mesh most triangles touch the vertices of most threads,
+    // and each of those threads computes them: fewer than four threads do
+    // not pay for that.
+    if (!detail::LooksBanded(ind, parts, vertices)) {
+        parts = std::min(parts, triangles / detail::kScatteredTrianglesPerThread);
+        if (parts < detail::kLeastScatteredParts) {
+            return SmoothNormalsOf(pos, ind);
+        }
+    }
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::atomic<std::size_t> firstBad{kNone};
     std::vector<float> nor = detail::NewNormalArray(pos.size());

@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cstdint>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -22,11 +22,9 @@ std::size_t ThreadCount(Threads threads) {
 
 namespace {
 
-// The counters of one phase: the next chunk to claim, and the chunks done
-// (32 bits, so that waiting on it is a futex wait).
+// The counters of one phase: the next chunk to claim, and the chunks done.
 struct Phase {
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::uint32_t> done{0};
+    std::atomic<std::size_t> next{0}, done{0};
 };
 
 // What the threads of one call share.
@@ -39,6 +37,11 @@ struct Shared {
     std::vector<Phase> phases;
     ChunkJob job;
     const void* context;
+    // Where threads sleep until the last chunk of a phase is done (a mutex
+    // and condition variable: std::atomic::wait of GCC 12's library can miss
+    // a wake-up where it has no futex, as on Windows).
+    std::mutex waitLock;
+    std::condition_variable phaseDone;
     std::atomic<bool> failed{false};
     std::mutex errorLock;
     std::exception_ptr error;
@@ -71,22 +74,25 @@ void Work(Shared& shared) {
     for (std::size_t p = 0; p < shared.chunks.size(); ++p) {
         Phase& phase = shared.phases[p];
         const std::size_t chunks = shared.chunks[p];
+        const auto finished = [&] { return phase.done.load(std::memory_order_acquire) >= chunks; };
         for (std::size_t c; (c = phase.next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
             RunOne(shared, p, c);
             if (phase.done.fetch_add(1, std::memory_order_release) + 1 == chunks) {
-                phase.done.notify_all();
+                // Taking the lock orders this count before any waiter's
+                // check of it, so the notification cannot fall between the
+                // check and the wait.
+                { const std::lock_guard<std::mutex> lock(shared.waitLock); }
+                shared.phaseDone.notify_all();
             }
         }
-        int spin = 0;
-        for (std::uint32_t done; (done = phase.done.load(std::memory_order_acquire)) < chunks;) {
-            if (spin < kSpins) {
-                ++spin;
+        for (int spin = 0; spin < kSpins && !finished(); ++spin) {
 #if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
-            } else {
-                phase.done.wait(done, std::memory_order_acquire);
-            }
+        }
+        if (!finished()) {
+            std::unique_lock<std::mutex> lock(shared.waitLock);
+            shared.phaseDone.wait(lock, finished);
         }
     }
 }

@@ -14,9 +14,9 @@ kivo_sources(KIVO_SOURCES
   SmoothNormalLoops.cpp
   SmoothNormals.cpp
   ThreadTeam.cpp)
-# Huge-page advice for large normal arrays.
+# Page advice (huge pages, faulting in ahead) for large normal arrays.
 if(WIN32)
-  kivo_sources(KIVO_SOURCES Win32HugePages.cpp)
+  kivo_sources(KIVO_SOURCES Win32PageAdvice.cpp)
 else()
-  kivo_sources(KIVO_SOURCES PosixHugePages.cpp)
+  kivo_sources(KIVO_SOURCES PosixPageAdvice.cpp)
 endif()

@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
-"""The generator's refusals: a registry other than the pinned one, and a GL.hpp
-whose hand-written operations the typed-only lists do not account for.
+"""The generator's refusals (a registry other than the pinned one, a GL.hpp
+whose hand-written operations the typed-only lists do not account for), and
+the exported names of the generated commands, which must not depend on what
+else the list holds.
 
 Usage: generator_test.py SOURCE_DIR GL_XML"""
 
+import copy
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 SOURCE = os.path.abspath(sys.argv.pop(1))
 GL_XML = os.path.abspath(sys.argv.pop(1))
 GENERATOR = os.path.join(SOURCE, "scripts", "gl_registry.py")
 GL_HPP = os.path.join(SOURCE, "include", "kivo", "GL.hpp")
 PIN = os.path.join(SOURCE, "scripts", "gl_registry.pin")
+ABI_RECORD = os.path.join(SOURCE, "abi", "libkivo.so.0.symbols")
 sys.path.insert(0, os.path.join(SOURCE, "scripts"))
 import gl_registry  # noqa: E402
 
@@ -100,6 +106,90 @@ class TypedLists(unittest.TestCase):
             "    static bool HasExtension(",
             "    static void SomethingOfOurOwn();\n    static bool HasExtension(", 1)
         self.assertEqual(self.problems(text), [])
+
+
+def defined_classes(notice, commands):
+    """{operation: class} as the generated Commands.cpp defines them: the class
+    is part of each definition's exported (mangled) name."""
+    text = gl_registry.commands_cpp(notice, commands)
+    return dict((op, cls) for cls, op in re.findall(r"detail::(GLCommands\d+)::(\w+)\(", text))
+
+
+def recorded_classes(path):
+    """{operation: class} of the generated commands in an ABI record
+    (_ZN4kivo6detail11GLCommands54HintEjj is GLCommands5::Hint)."""
+    prefix = "_ZN4kivo6detail"
+    found = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith(prefix):
+                continue
+            rest, names = line[len(prefix):], []
+            while len(names) < 2 and (digits := re.match(r"\d+", rest)):
+                end = digits.end() + int(digits.group(0))
+                names.append(rest[digits.end():end])
+                rest = rest[end:]
+            if len(names) == 2 and re.fullmatch(r"GLCommands\d+", names[0]):
+                found[names[1]] = names[0]
+    return found
+
+
+class StableNames(unittest.TestCase):
+    """An edit of the command list renames no other command's exported symbol."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.notice, cls.commands = gl_registry.read_registry(GL_XML)[:2]
+        cls.base = defined_classes(cls.notice, cls.commands)
+
+    @classmethod
+    def named(cls, name, like="glDrawArrays"):
+        command = copy.copy(next(c for c in cls.commands if c.name == like))
+        command.name = name
+        return command
+
+    def test_edits_of_the_list_keep_every_other_commands_class(self):
+        # A C form taken out for typed forms only, commands gone from and new to
+        # the registry, at the front, in the middle and at the end of the list.
+        def by_name(commands):
+            return sorted(commands, key=lambda c: c.name)
+
+        typed_only = gl_registry.TYPED_ONLY
+        cases = [  # what, the list, TYPED_ONLY, the C forms gone
+            ("Hint made typed-only", self.commands, typed_only | {"Hint"}, {"Hint"}),
+            ("glGetError gone", [c for c in self.commands if c.name != "glGetError"], typed_only,
+             {"GetError"}),
+            ("the first command gone", self.commands[1:], typed_only, {self.commands[0].operation}),
+            ("a command before all", [self.named("glAAAKivo")] + self.commands, typed_only, set()),
+            ("a command in the middle", by_name(self.commands + [self.named("glDrawArraysKivo")]),
+             typed_only, set()),
+            ("a command after all", self.commands + [self.named("glZZZKivo")], typed_only, set()),
+            ("forty commands in the middle",
+             by_name(self.commands + [self.named(f"glKivo{n}") for n in range(40)]), typed_only,
+             set()),
+        ]
+        for what, commands, typed, gone in cases:
+            with self.subTest(what):
+                with mock.patch.object(gl_registry, "TYPED_ONLY", typed):
+                    edited = defined_classes(self.notice, commands)
+                self.assertEqual(sorted(self.base.keys() - edited.keys()), sorted(gone))
+                renamed = [op for op in self.base.keys() & edited.keys()
+                           if self.base[op] != edited[op]]
+                self.assertEqual(renamed, [])
+
+    def test_every_class_is_declared_whatever_the_list_holds(self):
+        text = gl_registry.commands_hpp(self.notice, [self.named("glKivo")])
+        bases = re.search(r"struct GLCommands : ([^{]*)\{", text).group(1)
+        self.assertEqual(bases.strip().split(", "),
+                         [f"GLCommands{n}" for n in range(gl_registry.COMMAND_CLASSES)])
+
+    def test_the_abi_record_follows_the_rule(self):
+        # Changing COMMAND_CLASSES or the hash renames nearly every command: the
+        # record of the release shows it here before the package check does.
+        recorded = recorded_classes(ABI_RECORD)
+        self.assertGreater(len(recorded), 2000)
+        wrong = sorted(op for op, cls in recorded.items() if self.base.get(op, cls) != cls)
+        self.assertEqual(wrong[:10], [], f"{len(wrong)} recorded commands in another class")
 
 
 if __name__ == "__main__":

@@ -492,11 +492,23 @@ TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
                 expected));
         }
     }
-    // Scattered triangles share most vertices: the bitmaps, the same bits.
-    const BigMesh shuffled = BigGrid(370, 1, true);
-    Floats nor(shuffled.pos.size());
-    EXPECT_EQ(Parallel(shuffled, nor, 8), ParallelScheme::Bitmaps);
-    EXPECT_TRUE(SameBits(nor, OneThread(shuffled)));
+    // Scattered triangles share most vertices: the bitmaps, the same bits,
+    // from four parts of kScatteredTrianglesPerThread (545k triangles: four
+    // parts whatever the thread count above four; 272k: not split).
+    for (const int copies : {1, 2}) {
+        SCOPED_TRACE(copies);
+        const BigMesh shuffled = BigGrid(370, copies, true);
+        const Floats expected = OneThread(shuffled);
+        for (const std::size_t n : {3u, 4u, 8u}) {
+            SCOPED_TRACE(n);
+            Floats nor(shuffled.pos.size());
+            EXPECT_EQ(Parallel(shuffled, nor, n),
+                      copies == 2 && n >= 4 ? ParallelScheme::Bitmaps : ParallelScheme::NotSplit);
+            EXPECT_TRUE(SameBits(KIVO::CreateNormal(shuffled.pos, shuffled.ind,
+                                                    kivo::Threads{static_cast<unsigned>(n)}),
+                                 expected));
+        }
+    }
 }
 
 // Two parts of kTrianglesPerThread triangles are the least that is split; a

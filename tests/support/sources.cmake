@@ -12,7 +12,7 @@ kivo_sources(KIVO_TEST_SUPPORT_SOURCES
 if(WIN32)
   kivo_sources(KIVO_TEST_SUPPORT_SOURCES Win32GLFunctions.cpp)
 else()
-  kivo_sources(KIVO_TEST_SUPPORT_SOURCES EglContextProbes.cpp X11Windows.cpp)
+  kivo_sources(KIVO_TEST_SUPPORT_SOURCES EglContextProbes.cpp X11DisplayTest.cpp X11Windows.cpp)
 endif()
 if(KIVO_WAYLAND_TESTS)
   include(${CMAKE_CURRENT_LIST_DIR}/wayland/sources.cmake)

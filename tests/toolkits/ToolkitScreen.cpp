@@ -28,6 +28,7 @@ ToolkitScreen::ToolkitScreen() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display_ = XOpenDisplay(server_.Name().c_str());
+    kivo_ = display_;
     if (display_ == nullptr) {
         problem_ = "no connection to " + server_.Name();
     }
@@ -35,7 +36,9 @@ ToolkitScreen::ToolkitScreen() {
 
 ToolkitScreen::~ToolkitScreen() {
     if (drawn_ != 0) {
-        GL::ForgetWindow(NativeWindow::X11(display_, drawn_));
+        // A step failed: kivo may still hold the window (only a pointer
+        // comparison, should the toolkit's connection be closed already).
+        GL::ForgetWindow(NativeWindow::X11(kivo_, drawn_));
     }
     GL::Shutdown();
     if (display_ != nullptr) {
@@ -64,7 +67,7 @@ bool ToolkitScreen::WaitFor(unsigned long window, int width, int height,
 }
 
 void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb) {
-    const NativeWindow handle = NativeWindow::X11(display_, window);
+    const NativeWindow handle = NativeWindow::X11(kivo_, window);
     if (drawn_ == 0) {
         const auto init = GL::Init(handle);
         ASSERT_NE(init[0], 0) << GL::LastError();
@@ -93,6 +96,20 @@ void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, u
     ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
     EXPECT_EQ(PixelOnScreen(display_, window, width / 2, height / 2), rgb) << "centre";
     EXPECT_EQ(PixelOnScreen(display_, window, width - 1, height - 1), rgb) << "far corner";
+}
+
+void ToolkitScreen::DrawFollowingAResize(unsigned long window, const std::function<void()>& pump,
+                                         const std::function<void()>& resize, unsigned long first,
+                                         unsigned long second) {
+    ASSERT_TRUE(WaitFor(window, kWidth, kHeight, pump));
+    DrawAndExpect(window, kWidth, kHeight, first);
+
+    resize();
+    ASSERT_TRUE(WaitFor(window, kResizedWidth, kResizedHeight, pump));
+    DrawAndExpect(window, kResizedWidth, kResizedHeight, second);
+
+    EXPECT_TRUE(GL::ForgetWindow(NativeWindow::X11(kivo_, window)));
+    drawn_ = 0;
 }
 
 } // namespace kivo::testing

@@ -26,6 +26,11 @@ public:
     const std::string& Problem() const noexcept { return problem_; }
     _XDisplay* Display() const noexcept { return display_; }
 
+    // The Xlib connection kivo is handed the windows with: the screen's own
+    // (the default) or the toolkit's. What the test reads back always goes
+    // through the screen's own.
+    void DrawThrough(_XDisplay* connection) noexcept { kivo_ = connection; }
+
     // Runs `pump` (the toolkit's event loop, once) until the X server shows
     // `window` mapped at width x height; false after about five seconds.
     bool WaitFor(unsigned long window, int width, int height, const std::function<void()>& pump);
@@ -35,10 +40,23 @@ public:
     // expects the X server to show `rgb` at the window's centre and far corner.
     void DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb);
 
+    // What every toolkit's window goes through: shown at kWidth x kHeight and
+    // drawn `first`; resized by `resize` to kResizedWidth x kResizedHeight and
+    // drawn `second`; then forgotten by kivo (before the toolkit destroys
+    // it). Fails the test when the window
+    // does not show at a size.
+    void DrawFollowingAResize(unsigned long window, const std::function<void()>& pump,
+                              const std::function<void()>& resize, unsigned long first,
+                              unsigned long second);
+
+    static constexpr int kWidth = 64, kHeight = 48;
+    static constexpr int kResizedWidth = 96, kResizedHeight = 80;
+
 private:
     PrivateXServer server_;
     _XDisplay* display_ = nullptr;
-    unsigned long drawn_ = 0; // the window GL::Init was made on
+    _XDisplay* kivo_ = nullptr; // the connection in kivo's handles
+    unsigned long drawn_ = 0;   // the window GL::Init was made on
     std::string problem_;
 };
 

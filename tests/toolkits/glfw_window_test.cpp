@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "kivo/GL.hpp"
 #include "toolkits/ToolkitScreen.hpp"
 
 namespace {
@@ -23,17 +22,16 @@ TEST_P(GlfwWindow, IsDrawnAndFollowsAResize) {
     ASSERT_EQ(screen.Problem(), "");
     ASSERT_EQ(glfwInit(), GLFW_TRUE);
     glfwWindowHint(GLFW_CLIENT_API, GetParam());
-    GLFWwindow* window = glfwCreateWindow(64, 48, "kivo", nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(ToolkitScreen::kWidth, ToolkitScreen::kHeight, "kivo", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     const unsigned long id = glfwGetX11Window(window);
-    ASSERT_TRUE(screen.WaitFor(id, 64, 48, glfwPollEvents));
-    screen.DrawAndExpect(id, 64, 48, 0x0000ff);
-
-    glfwSetWindowSize(window, 96, 80);
-    ASSERT_TRUE(screen.WaitFor(id, 96, 80, glfwPollEvents));
-    screen.DrawAndExpect(id, 96, 80, 0xffff00);
-
-    kivo::GL::ForgetWindow(kivo::NativeWindow::X11(screen.Display(), id));
+    screen.DrawFollowingAResize(
+        id, glfwPollEvents,
+        [&] {
+            glfwSetWindowSize(window, ToolkitScreen::kResizedWidth, ToolkitScreen::kResizedHeight);
+        },
+        0x0000ff, 0xffff00);
     glfwDestroyWindow(window);
     glfwTerminate();
 }

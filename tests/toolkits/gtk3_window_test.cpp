@@ -5,7 +5,6 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "kivo/GL.hpp"
 #include "toolkits/ToolkitScreen.hpp"
 
 namespace {
@@ -29,7 +28,7 @@ TEST(Gtk3DrawingArea, IsDrawnAndFollowsAResize) {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_size_request(area, 64, 48);
+    gtk_widget_set_size_request(area, ToolkitScreen::kWidth, ToolkitScreen::kHeight);
     gtk_widget_set_app_paintable(area, TRUE);
     g_signal_connect(area, "draw", G_CALLBACK(DrawNothing), nullptr);
     gtk_container_add(GTK_CONTAINER(toplevel), area);
@@ -40,15 +39,15 @@ TEST(Gtk3DrawingArea, IsDrawnAndFollowsAResize) {
     ASSERT_NE(native, nullptr);
     ASSERT_TRUE(gdk_window_ensure_native(native));
     const unsigned long id = gdk_x11_window_get_xid(native);
-    ASSERT_TRUE(screen.WaitFor(id, 64, 48, Pump));
-    screen.DrawAndExpect(id, 64, 48, 0xff00ff);
-
-    gtk_widget_set_size_request(area, 96, 80);
-    gtk_window_resize(GTK_WINDOW(toplevel), 96, 80);
-    ASSERT_TRUE(screen.WaitFor(id, 96, 80, Pump));
-    screen.DrawAndExpect(id, 96, 80, 0x00ffff);
-
-    kivo::GL::ForgetWindow(kivo::NativeWindow::X11(screen.Display(), id));
+    screen.DrawFollowingAResize(
+        id, Pump,
+        [&] {
+            constexpr int width = ToolkitScreen::kResizedWidth;
+            constexpr int height = ToolkitScreen::kResizedHeight;
+            gtk_widget_set_size_request(area, width, height);
+            gtk_window_resize(GTK_WINDOW(toplevel), width, height);
+        },
+        0xff00ff, 0x00ffff);
     gtk_widget_destroy(toplevel);
     Pump();
 }

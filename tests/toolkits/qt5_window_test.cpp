@@ -4,7 +4,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
-#include "kivo/GL.hpp"
 #include "toolkits/ToolkitScreen.hpp"
 
 namespace {
@@ -19,18 +18,14 @@ TEST(Qt5Window, IsDrawnAndFollowsAResize) {
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
     QWindow window;
-    window.resize(64, 48);
+    window.resize(ToolkitScreen::kWidth, ToolkitScreen::kHeight);
     window.show();
     auto pump = [] { QGuiApplication::processEvents(); };
     const auto id = static_cast<unsigned long>(window.winId());
-    ASSERT_TRUE(screen.WaitFor(id, 64, 48, pump));
-    screen.DrawAndExpect(id, 64, 48, 0x808000);
-
-    window.resize(96, 80);
-    ASSERT_TRUE(screen.WaitFor(id, 96, 80, pump));
-    screen.DrawAndExpect(id, 96, 80, 0x008080);
-
-    kivo::GL::ForgetWindow(kivo::NativeWindow::X11(screen.Display(), id));
+    screen.DrawFollowingAResize(
+        id, pump,
+        [&] { window.resize(ToolkitScreen::kResizedWidth, ToolkitScreen::kResizedHeight); },
+        0x808000, 0x008080);
 }
 
 } // namespace

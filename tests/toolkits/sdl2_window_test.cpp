@@ -35,18 +35,17 @@ TEST_P(Sdl2Window, IsDrawnAndFollowsAResize) {
     ToolkitScreen screen;
     ASSERT_EQ(screen.Problem(), "");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("kivo", 0, 0, 64, 48, SDL_WINDOW_SHOWN | GetParam());
+    SDL_Window* window = SDL_CreateWindow("kivo", 0, 0, ToolkitScreen::kWidth,
+                                          ToolkitScreen::kHeight, SDL_WINDOW_SHOWN | GetParam());
     ASSERT_NE(window, nullptr) << SDL_GetError();
     const unsigned long id = X11Id(window);
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(screen.WaitFor(id, 64, 48, Pump));
-    screen.DrawAndExpect(id, 64, 48, 0xff0000);
-
-    SDL_SetWindowSize(window, 96, 80);
-    ASSERT_TRUE(screen.WaitFor(id, 96, 80, Pump));
-    screen.DrawAndExpect(id, 96, 80, 0x00ff00);
-
-    kivo::GL::ForgetWindow(kivo::NativeWindow::X11(screen.Display(), id));
+    screen.DrawFollowingAResize(
+        id, Pump,
+        [&] {
+            SDL_SetWindowSize(window, ToolkitScreen::kResizedWidth, ToolkitScreen::kResizedHeight);
+        },
+        0xff0000, 0x00ff00);
     SDL_DestroyWindow(window);
     SDL_Quit();
 }

@@ -10,8 +10,10 @@ KIVO_DETAIL_EXPORT_BEGIN
 namespace kivo::detail {
 
 // 2/pi in 32-bit words after a zero word: word w >= 1 holds the binary
-// digits 32(w-1)+1 .. 32w after the point, most significant first.
-inline constexpr std::uint32_t kTwoOverPiWords[9] = {
+// digits 32(w-1)+1 .. 32w after the point, most significant first. Read
+// by SinCosLarge with a computed index, so each user holds a copy: a hidden
+// one (KIVO_DETAIL_LOCAL), as nothing needs the library's.
+KIVO_DETAIL_LOCAL inline constexpr std::uint32_t kTwoOverPiWords[9] = {
     0x00000000, 0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0,
     0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561,
 };
@@ -19,11 +21,11 @@ inline constexpr std::uint32_t kTwoOverPiWords[9] = {
 // pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 to about 119 bits; the first two
 // have 33 significant bits, so their products with a quadrant count below
 // 2^20 are exact.
-inline constexpr double kHalfPi1 = 0x1.921fb54400000p+0;
-inline constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
-inline constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
-inline constexpr double kHalfPi = 0x1.921fb54442d18p+0;
-inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+KIVO_DETAIL_LOCAL inline constexpr double kHalfPi1 = 0x1.921fb54400000p+0;
+KIVO_DETAIL_LOCAL inline constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
+KIVO_DETAIL_LOCAL inline constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+KIVO_DETAIL_LOCAL inline constexpr double kHalfPi = 0x1.921fb54442d18p+0;
+KIVO_DETAIL_LOCAL inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 
 } // namespace kivo::detail
 KIVO_DETAIL_EXPORT_END

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "kivo/GL.hpp"
+#include "support/X11DisplayTest.hpp"
 #include "support/X11Windows.hpp"
 
 using kivo::ContextOptions;
@@ -32,20 +33,17 @@ void Clear(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-class ContextThreads : public ::testing::Test {
+class ContextThreads : public kivo::testing::X11DisplayTest {
 protected:
     void SetUp() override {
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
+        X11DisplayTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         XEvent exposed{};
         window_ = NativeWindow::X11(display_, kivo::testing::MakeX11Window(display_, 32, &exposed));
     }
-    void TearDown() override {
-        GL::Shutdown();
-        XCloseDisplay(display_);
-    }
 
-    Display* display_ = nullptr;
     NativeWindow window_;
 };
 

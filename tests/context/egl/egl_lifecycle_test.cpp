@@ -16,6 +16,7 @@
 #include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
 #include "support/EglContextProbes.hpp"
+#include "support/X11DisplayTest.hpp"
 #include "support/X11Windows.hpp"
 
 using kivo::GL;
@@ -70,21 +71,7 @@ private:
     std::size_t resident_ = 0;
 };
 
-class Lifecycle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
-    }
-    void TearDown() override {
-        GL::Shutdown();
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-    }
-
-    Display* display_ = nullptr;
-};
+using Lifecycle = kivo::testing::X11DisplayTest;
 
 TEST_F(Lifecycle, ForgetWindowFreesTheRecordsAndReleasesTheContextDrawingThere) {
     XEvent exposed{};

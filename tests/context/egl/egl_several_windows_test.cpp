@@ -14,6 +14,7 @@
 
 #include "context/egl/EglWindowSystem.hpp"
 #include "kivo/GL.hpp"
+#include "support/X11DisplayTest.hpp"
 #include "support/X11Windows.hpp"
 
 using kivo::GL;
@@ -66,24 +67,12 @@ unsigned long PixelRead(int x, int y) {
            p[2];
 }
 
-class SeveralWindows : public ::testing::Test {
+class SeveralWindows : public kivo::testing::X11DisplayTest {
 protected:
-    void SetUp() override {
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "no X display: run the tests under xvfb-run (make test)";
-    }
-    void TearDown() override {
-        GL::Shutdown();
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-    }
     NativeWindow NewWindow() {
         XEvent exposed{};
         return NativeWindow::X11(display_, kivo::testing::MakeX11Window(display_, 32, &exposed));
     }
-
-    Display* display_ = nullptr;
 };
 
 TEST_F(SeveralWindows, TwoX11WindowsAndAnOffscreenOneEachKeepTheirContextTextureAndPicture) {

@@ -14,7 +14,9 @@
 
 namespace kivo::testing {
 
-class WaylandTest : public ::testing::Test {
+// A private weston and a client connection to it, made for each test (the test
+// is skipped where weston cannot run).
+class WestonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const std::string why = Weston::WhyNot(); !why.empty()) {
@@ -23,6 +25,14 @@ protected:
         weston_ = std::make_unique<Weston>();
         client_ = std::make_unique<WaylandClient>(weston_->Socket());
     }
+
+    std::unique_ptr<Weston> weston_;
+    std::unique_ptr<WaylandClient> client_;
+};
+
+// The same, for tests that draw through kivo.
+class WaylandTest : public WestonTest {
+protected:
     void TearDown() override {
         GL::Shutdown(); // before the connection goes
     }
@@ -44,9 +54,6 @@ protected:
         });
         return FindColour(shot, rgb);
     }
-
-    std::unique_ptr<Weston> weston_;
-    std::unique_ptr<WaylandClient> client_;
 };
 
 // The area is a filled width x height rectangle.

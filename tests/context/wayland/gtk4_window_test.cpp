@@ -12,8 +12,7 @@
 
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
-#include "support/Environment.hpp"
-#include "support/wayland/Weston.hpp"
+#include "support/wayland/ToolkitCompositor.hpp"
 
 namespace kivo::testing {
 namespace {
@@ -29,14 +28,11 @@ void Iterate(std::chrono::milliseconds duration) {
 }
 
 TEST(Gtk4Window, KivoDrawsIntoItsSurfaceAndGtkDrawsOnAfterwards) {
-    if (const std::string why = Weston::WhyNot(); !why.empty()) {
+    if (const std::string why = ToolkitCompositor::WhyNot(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    const Weston weston;
-    // GTK finds its compositor through the environment; this process has only this test.
-    SetEnvironment("WAYLAND_DISPLAY", weston.Socket().c_str());
-    SetEnvironment("XDG_RUNTIME_DIR", weston.RuntimeDir().c_str());
-    SetEnvironment("GDK_BACKEND", "wayland");
+    ToolkitCompositor compositor; // GTK finds it through the environment
+    const Weston& weston = compositor.Compositor();
     ASSERT_TRUE(gtk_init_check()) << "GTK did not open the Wayland display";
 
     GtkWidget* window = gtk_window_new();
@@ -57,23 +53,12 @@ TEST(Gtk4Window, KivoDrawsIntoItsSurfaceAndGtkDrawsOnAfterwards) {
     wl_display* display = gdk_wayland_display_get_wl_display(gdk_surface_get_display(gdkSurface));
     const int width = gdk_surface_get_width(gdkSurface);
     const int height = gdk_surface_get_height(gdkSurface);
-    ASSERT_NE(surface, nullptr);
-    ASSERT_GT(width, 0);
     const NativeWindow handle = NativeWindow::Wayland(display, surface, width, height);
-
-    ASSERT_NE(GL::Init(handle)[1], 0) << GL::LastError();
-    GL::ClearColor(0xe0 / 255.0f, 0xa0 / 255.0f, 0x10 / 255.0f, 1.0f);
-    GL::Clear(GL::COLOR_BUFFER_BIT);
-    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
-    const Screenshot drawn = weston.ShootUntil([&](const Screenshot& shot) {
-        const std::optional<Area> area = FindColour(shot, kColour);
-        return area && area->width == width && area->height == height;
-    });
-    const std::optional<Area> area = FindColour(drawn, kColour);
-    ASSERT_TRUE(area.has_value()) << "kivo's frame is not on the output";
-    EXPECT_EQ(area->width, width);
-    EXPECT_EQ(area->height, height);
-    EXPECT_EQ(area->pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    compositor.DrawAndExpect(display, surface, {width, height}, kColour);
+    if (HasFatalFailure()) {
+        GL::Shutdown(); // before GTK's connection goes
+        return;
+    }
 
     // kivo lets the surface go; GTK, whose EGL display kivo shared, draws it again.
     EXPECT_TRUE(GL::MakeCurrent());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "WaylandFixture.hpp"
 #include "context/LastError.hpp"
 #include "context/PixelFormat.hpp"
 #include "context/egl/EglConfig.hpp"
@@ -24,19 +25,7 @@ using detail::CloseWaylandDisplay;
 using detail::OpenWaylandDisplay;
 using detail::WaylandConnectionProblem;
 
-class WaylandDisplay : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const std::string why = Weston::WhyNot(); !why.empty()) {
-            GTEST_SKIP() << why;
-        }
-        weston_ = std::make_unique<Weston>();
-        client_ = std::make_unique<WaylandClient>(weston_->Socket());
-    }
-
-    std::unique_ptr<Weston> weston_;
-    std::unique_ptr<WaylandClient> client_;
-};
+using WaylandDisplay = WestonTest;
 
 TEST_F(WaylandDisplay, OneDisplayPerConnectionTerminatedOnlyByWhoInitialisedIt) {
     const detail::OperationScope scope("test");
