@@ -257,21 +257,11 @@ using UnfilterFn = bool (*)(std::uint8_t, std::uint8_t*, const std::uint8_t*, st
 } // namespace
 
 bool CanRun(UnfilterKernels kernels) noexcept {
-    switch (kernels) {
-    case UnfilterKernels::Portable:
-        return true;
 #ifdef KIVO_HAVE_SSE2_UNFILTER
-    case UnfilterKernels::Sse2:
-        return true;
-    case UnfilterKernels::Sse41:
-        return CpuHas(CpuFeature::Sse41);
+    return kernels != UnfilterKernels::Sse41 || CpuHas(CpuFeature::Sse41);
 #else
-    case UnfilterKernels::Sse2:
-    case UnfilterKernels::Sse41:
-        return false;
+    return kernels == UnfilterKernels::Portable;
 #endif
-    }
-    return false;
 }
 
 bool UnfilterRowWith(UnfilterKernels kernels, std::uint8_t type, std::uint8_t* row,
