@@ -21,7 +21,8 @@ import re
 import subprocess
 import sys
 
-OPERATIONS = ["Multiply", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX", "Translate"]
+OPERATIONS = ["Multiply", "MultiplyChain", "Inverse", "LookAt", "Perspective", "Ortho", "RotateX",
+              "Scale", "Translate"]
 PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -187,7 +188,8 @@ def main():
             [f"Machine: {machine()}.", "",
              "Matrix operations, median ns per call over 256 varied inputs cycled through "
              "(release flags; \"native\": the same benchmark built with -march=native; "
-             "ratio below 1: KIVO is faster than the fastest peer):", ""] + table + [""] +
+             "ratio below 1: KIVO is faster than the fastest peer; MultiplyChain: each "
+             "product is an input of the next):", ""] + table + [""] +
             notes) + "\n"
         print(text)
         if args.page:

@@ -15,11 +15,15 @@ struct Mat {
     mat4 m;
 };
 
-std::vector<Mat> Matrices() {
-    std::vector<Mat> v(bench::kCases);
-    for (std::size_t i = 0; i < bench::kCases; ++i)
-        std::memcpy(v[i].m, bench::Matrices()[i].data(), sizeof v[i].m);
+std::vector<Mat> Convert(const std::vector<bench::Array>& arrays) {
+    std::vector<Mat> v(arrays.size());
+    for (std::size_t i = 0; i < arrays.size(); ++i)
+        std::memcpy(v[i].m, arrays[i].data(), sizeof v[i].m);
     return v;
+}
+
+std::vector<Mat> Matrices() {
+    return Convert(bench::Matrices());
 }
 
 void Multiply(benchmark::State& state) {
@@ -30,6 +34,16 @@ void Multiply(benchmark::State& state) {
         glm_mat4_mul(m[bench::At(i)].m, m[bench::At(i + 1)].m, r.m);
         benchmark::DoNotOptimize(r);
         ++i;
+    }
+}
+
+void MultiplyChain(benchmark::State& state) {
+    std::vector<Mat> r = Convert(bench::Rotations());
+    Mat acc = r[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm_mat4_mul(acc.m, r[bench::At(i++)].m, acc.m);
+        benchmark::DoNotOptimize(acc);
     }
 }
 
@@ -87,6 +101,19 @@ void RotateX(benchmark::State& state) {
     }
 }
 
+void Scale(benchmark::State& state) {
+    std::vector<Mat> work = Matrices();
+    const auto& f = bench::Factors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Mat& m = work[bench::At(i)];
+        const bench::Offset& s = f[bench::FactorAt(i++)];
+        vec3 v = {s.x, s.y, s.z};
+        glm_scale(m.m, v);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
 void Translate(benchmark::State& state) {
     std::vector<Mat> work = Matrices();
     const auto& d = bench::Offsets();
@@ -103,9 +130,11 @@ void Translate(benchmark::State& state) {
 } // namespace
 
 KIVO_MATRIX_BENCH(Multiply, "cglm", Multiply);
+KIVO_MATRIX_BENCH(MultiplyChain, "cglm", MultiplyChain);
 KIVO_MATRIX_BENCH(Inverse, "cglm", Inverse);
 KIVO_MATRIX_BENCH(LookAt, "cglm", LookAt);
 KIVO_MATRIX_BENCH(Perspective, "cglm", Perspective);
 KIVO_MATRIX_BENCH(Ortho, "cglm", Ortho);
 KIVO_MATRIX_BENCH(RotateX, "cglm", RotateX);
+KIVO_MATRIX_BENCH(Scale, "cglm", Scale);
 KIVO_MATRIX_BENCH(Translate, "cglm", Translate);

@@ -12,9 +12,10 @@
 namespace {
 
 template <class M>
-std::vector<M, Eigen::aligned_allocator<M>> Matrices() {
+std::vector<M, Eigen::aligned_allocator<M>>
+Matrices(const std::vector<bench::Array>& arrays = bench::Matrices()) {
     std::vector<M, Eigen::aligned_allocator<M>> v;
-    for (const bench::Array& a : bench::Matrices())
+    for (const bench::Array& a : arrays)
         v.push_back(M(Eigen::Map<const Eigen::Matrix4f>(a.data())));
     return v;
 }
@@ -27,6 +28,16 @@ void Multiply(benchmark::State& state) {
         r.noalias() = m[bench::At(i)] * m[bench::At(i + 1)];
         benchmark::DoNotOptimize(r);
         ++i;
+    }
+}
+
+void MultiplyChain(benchmark::State& state) {
+    const auto r = Matrices<Eigen::Matrix4f>(bench::Rotations());
+    Eigen::Matrix4f acc = r[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        acc = acc * r[bench::At(i++)];
+        benchmark::DoNotOptimize(acc);
     }
 }
 
@@ -97,6 +108,18 @@ void RotateX(benchmark::State& state) {
     }
 }
 
+void Scale(benchmark::State& state) {
+    auto work = Matrices<Eigen::Affine3f>();
+    const auto& f = bench::Factors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Eigen::Affine3f& m = work[bench::At(i)];
+        const bench::Offset& s = f[bench::FactorAt(i++)];
+        m.scale(Eigen::Vector3f(s.x, s.y, s.z));
+        benchmark::DoNotOptimize(m);
+    }
+}
+
 void Translate(benchmark::State& state) {
     auto work = Matrices<Eigen::Affine3f>();
     const auto& d = bench::Offsets();
@@ -112,9 +135,11 @@ void Translate(benchmark::State& state) {
 } // namespace
 
 KIVO_MATRIX_BENCH(Multiply, "Eigen", Multiply);
+KIVO_MATRIX_BENCH(MultiplyChain, "Eigen", MultiplyChain);
 KIVO_MATRIX_BENCH(Inverse, "Eigen", Inverse);
 KIVO_MATRIX_BENCH(LookAt, "Eigen", LookAt);
 KIVO_MATRIX_BENCH(Perspective, "Eigen", Perspective);
 KIVO_MATRIX_BENCH(Ortho, "Eigen", Ortho);
 KIVO_MATRIX_BENCH(RotateX, "Eigen", RotateX);
+KIVO_MATRIX_BENCH(Scale, "Eigen", Scale);
 KIVO_MATRIX_BENCH(Translate, "Eigen", Translate);

@@ -27,14 +27,18 @@
 
 namespace {
 
-std::vector<glm::mat4> Matrices() {
+std::vector<glm::mat4> Convert(const std::vector<bench::Array>& arrays) {
     std::vector<glm::mat4> v;
-    for (const bench::Array& a : bench::Matrices()) {
+    for (const bench::Array& a : arrays) {
         glm::mat4 m;
         std::memcpy(static_cast<void*>(&m), a.data(), sizeof m);
         v.push_back(m);
     }
     return v;
+}
+
+std::vector<glm::mat4> Matrices() {
+    return Convert(bench::Matrices());
 }
 
 // KIVO::Multiply(a, b) is a * b for column vectors.
@@ -46,6 +50,16 @@ void Multiply(benchmark::State& state) {
         r = m[bench::At(i)] * m[bench::At(i + 1)];
         benchmark::DoNotOptimize(r);
         ++i;
+    }
+}
+
+void MultiplyChain(benchmark::State& state) {
+    const std::vector<glm::mat4> r = Convert(bench::Rotations());
+    glm::mat4 acc = r[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        acc = acc * r[bench::At(i++)];
+        benchmark::DoNotOptimize(acc);
     }
 }
 
@@ -107,6 +121,19 @@ void RotateX(benchmark::State& state) {
     }
 }
 
+void Scale(benchmark::State& state) {
+    std::vector<glm::mat4> work = Matrices();
+    const auto& f = bench::Factors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::mat4& m = work[bench::At(i)];
+        const bench::Offset& s = f[bench::FactorAt(i++)];
+        // Columns 0..2 times the factors: KIVO::Scale on the same memory.
+        m = glm::scale(m, glm::vec3(s.x, s.y, s.z));
+        benchmark::DoNotOptimize(m);
+    }
+}
+
 void Translate(benchmark::State& state) {
     std::vector<glm::mat4> work = Matrices();
     const auto& d = bench::Offsets();
@@ -124,9 +151,11 @@ void Translate(benchmark::State& state) {
 } // namespace
 
 KIVO_MATRIX_BENCH(Multiply, kLibrary, Multiply);
+KIVO_MATRIX_BENCH(MultiplyChain, kLibrary, MultiplyChain);
 KIVO_MATRIX_BENCH(Inverse, kLibrary, Inverse);
 KIVO_MATRIX_BENCH(LookAt, kLibrary, LookAt);
 KIVO_MATRIX_BENCH(Perspective, kLibrary, Perspective);
 KIVO_MATRIX_BENCH(Ortho, kLibrary, Ortho);
 KIVO_MATRIX_BENCH(RotateX, kLibrary, RotateX);
+KIVO_MATRIX_BENCH(Scale, kLibrary, Scale);
 KIVO_MATRIX_BENCH(Translate, kLibrary, Translate);

@@ -1,5 +1,7 @@
 #include "Inputs.hpp"
 
+#include <cmath>
+
 namespace bench {
 namespace {
 
@@ -41,6 +43,48 @@ const std::vector<Array>& Matrices() {
         m[15] = 1;
         return m;
     });
+    return v;
+}
+
+const std::vector<Array>& Rotations() {
+    static const auto v = Make256<Array>([](Random& r) {
+        // Rx(a) Ry(b) Rz(c) in double, rounded once.
+        const double a = r.Uniform(-3.14159f, 3.14159f), b = r.Uniform(-3.14159f, 3.14159f),
+                     c = r.Uniform(-3.14159f, 3.14159f);
+        const double x[3][3] = {
+            {1, 0, 0}, {0, std::cos(a), std::sin(a)}, {0, -std::sin(a), std::cos(a)}};
+        const double y[3][3] = {
+            {std::cos(b), 0, -std::sin(b)}, {0, 1, 0}, {std::sin(b), 0, std::cos(b)}};
+        const double z[3][3] = {
+            {std::cos(c), std::sin(c), 0}, {-std::sin(c), std::cos(c), 0}, {0, 0, 1}};
+        double xy[3][3] = {}, xyz[3][3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    xy[i][j] += x[i][k] * y[k][j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    xyz[i][j] += xy[i][k] * z[k][j];
+        Array m{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m[4 * i + j] = static_cast<float>(xyz[i][j]);
+        m[15] = 1;
+        return m;
+    });
+    return v;
+}
+
+const std::vector<Offset>& Factors() {
+    static const auto v = [] {
+        std::vector<Offset> f = Make256<Offset>([](Random& r) {
+            return Offset{r.Uniform(0.5f, 2), r.Uniform(0.5f, 2), r.Uniform(0.5f, 2)};
+        });
+        for (std::size_t i = 0; i < kCases; ++i)
+            f.push_back({1 / f[i].x, 1 / f[i].y, 1 / f[i].z});
+        return f;
+    }();
     return v;
 }
 

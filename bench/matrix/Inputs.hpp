@@ -17,6 +17,8 @@ inline constexpr std::size_t kCases = 256;
 // Matrices with entries in -2..2 (rows 0..2) and a translation row: well
 // conditioned, none singular.
 const std::vector<Array>& Matrices();
+// Rotations (no translation): a chain of products of them stays bounded.
+const std::vector<Array>& Rotations();
 // Angles in -pi..pi.
 const std::vector<float>& Angles();
 
@@ -40,9 +42,17 @@ struct Offset {
 };
 const std::vector<Offset>& Offsets();
 
+// Scale factors in 0.5..2 for the 256 cases, then their reciprocals: working
+// matrix At(i) is scaled by Factors()[FactorAt(i)], by turns a factor and its
+// reciprocal, so its entries stay bounded however long the benchmark runs.
+const std::vector<Offset>& Factors();
+
 // The case of iteration i.
 inline std::size_t At(std::size_t i) {
     return i % kCases;
+}
+inline std::size_t FactorAt(std::size_t i) {
+    return i % (2 * kCases);
 }
 
 } // namespace bench

@@ -30,6 +30,17 @@ void Multiply(benchmark::State& state) {
     }
 }
 
+// Each product feeds the next: the latency of one, through the caller's array.
+void MultiplyChain(benchmark::State& state) {
+    const auto& r = bench::Rotations();
+    bench::Array acc = r[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        KIVO::Multiply(acc, r[bench::At(i++)], acc);
+        benchmark::DoNotOptimize(acc);
+    }
+}
+
 void Inverse(benchmark::State& state) {
     const auto& m = bench::Matrices();
     bench::Array dst{};
@@ -83,6 +94,18 @@ void RotateX(benchmark::State& state) {
     for (auto _ : state) {
         bench::Array& m = work[bench::At(i)];
         KIVO::RotateX(angle[bench::At(i++)], m);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+void Scale(benchmark::State& state) {
+    std::vector<bench::Array> work = bench::Matrices();
+    const auto& f = bench::Factors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        bench::Array& m = work[bench::At(i)];
+        const bench::Offset& s = f[bench::FactorAt(i++)];
+        KIVO::Scale(s.x, s.y, s.z, m);
         benchmark::DoNotOptimize(m);
     }
 }
@@ -167,9 +190,11 @@ const int kHand = [] {
 } // namespace
 
 KIVO_MATRIX_BENCH(Multiply, "KIVO", Multiply);
+KIVO_MATRIX_BENCH(MultiplyChain, "KIVO", MultiplyChain);
 KIVO_MATRIX_BENCH(Inverse, "KIVO", Inverse);
 KIVO_MATRIX_BENCH(LookAt, "KIVO", LookAt);
 KIVO_MATRIX_BENCH(Perspective, "KIVO", Perspective);
 KIVO_MATRIX_BENCH(Ortho, "KIVO", Ortho);
 KIVO_MATRIX_BENCH(RotateX, "KIVO", RotateX);
+KIVO_MATRIX_BENCH(Scale, "KIVO", Scale);
 KIVO_MATRIX_BENCH(Translate, "KIVO", Translate);

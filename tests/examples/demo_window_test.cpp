@@ -12,18 +12,12 @@
 
 #include "ChildProcess.hpp"
 #include "DemoPaths.hpp"
+#include "DemoPictures.hpp"
 #include "DemoScreen.hpp"
 #include "ImageCompare.hpp"
 
 namespace kivo::testing {
 namespace {
-
-// A window run and a headless run of the same frames draw the same pixels on llvmpipe.
-constexpr int kChannelTolerance = 8;
-constexpr double kDifferingShare = 0.002;
-// The on-screen frame against the committed headless picture: the headless test's bounds.
-constexpr int kGoldenChannelTolerance = 24;
-constexpr double kGoldenDifferingShare = 0.01;
 
 const std::regex kSummary(R"(kivo_demo: (\d+) frames at (\d+)x(\d+), mean)");
 
@@ -54,15 +48,6 @@ public:
         EXPECT_EQ(run.err, "");
     }
 
-    // The headless picture of the first `frames` frames at `size`.
-    Picture Headless(const std::string& size, const std::string& frames) {
-        const std::string out = (dir_ / ("headless-" + size + "-" + frames + ".png")).string();
-        const ChildExit run =
-            RunChild({kDemo, "--size", size, "--frames", frames, "--out", out}, dir_.Path());
-        EXPECT_EQ(run.code, 0) << run.err;
-        return LoadPicture(out);
-    }
-
     std::unique_ptr<DemoScreen> screen_;
     ScratchDir dir_;
 };
@@ -84,7 +69,7 @@ TEST_F(DemoWindow, DrawsTheSamePictureAsHeadless) {
         {kDemo, "--window", "--frames", "12", "--size", "200x150", "--out", out}, dir_.Path());
     ASSERT_EQ(run.code, 0) << run.err;
     const PictureDifference difference =
-        Compare(LoadPicture(out), Headless("200x150", "12"), kChannelTolerance);
+        Compare(LoadPicture(out), HeadlessPicture(dir_.Path(), "200x150", "12"), kChannelTolerance);
     EXPECT_LE(difference.differingShare, kDifferingShare) << difference.Describe();
 }
 
@@ -95,10 +80,7 @@ TEST_F(DemoWindow, ShowsTheHeadlessGoldenFrameOnTheScreen) {
                       dir_.Path());
     const DemoScreen::WindowId window = screen_->FindWindowOf(demo.Pid());
     ASSERT_NE(window, 0u) << "the demo's window did not appear";
-    Picture golden = LoadPicture(SourceDir() / "tests/examples/data/demo-160x120-30.png");
-    for (std::size_t at = 3; at < golden.bgra.size(); at += 4) {
-        golden.bgra[at] = 255;
-    }
+    const Picture golden = GoldenOnScreen();
     PictureDifference difference;
     // The held frame is on the screen once the 30 frames are drawn: poll up to 30 s.
     // Windows of tests running beside this one may cover it: raise it each time.
@@ -133,8 +115,8 @@ TEST_F(DemoWindow, ResizeUpdatesViewportAndProjection) {
     ASSERT_EQ(summary[3], "200");
     // The last frame at the new size is the headless frame of the same number at that size,
     // which it only is with the viewport and the aspect ratio both following the window.
-    const PictureDifference difference =
-        Compare(LoadPicture(out), Headless("300x200", summary[1]), kChannelTolerance);
+    const PictureDifference difference = Compare(
+        LoadPicture(out), HeadlessPicture(dir_.Path(), "300x200", summary[1]), kChannelTolerance);
     EXPECT_LE(difference.differingShare, kDifferingShare) << difference.Describe();
 }
 

@@ -1,6 +1,7 @@
 # The example programs run as child processes, on a screen of the platform's.
 kivo_sources(KIVO_TEST_SOURCES
   ChildProcessCommon.cpp
+  DemoPictures.cpp
   ImageCompare.cpp
   demo_headless_test.cpp
   demo_options_test.cpp

@@ -10,18 +10,13 @@
 
 #include "ChildProcess.hpp"
 #include "DemoPaths.hpp"
+#include "DemoPictures.hpp"
 #include "ImageCompare.hpp"
 #include "support/Environment.hpp"
 #include "support/wayland/Weston.hpp"
 
 namespace kivo::testing {
 namespace {
-
-// The bounds of the X11 window tests (demo_window_test.cpp).
-constexpr int kChannelTolerance = 8;
-constexpr double kDifferingShare = 0.002;
-constexpr int kGoldenChannelTolerance = 24;
-constexpr double kGoldenDifferingShare = 0.01;
 
 class WaylandDemo : public ::testing::Test {
 protected:
@@ -35,14 +30,6 @@ protected:
         // of the test command stays set: WAYLAND_DISPLAY wins.
         SetEnvironment("XDG_RUNTIME_DIR", weston_->RuntimeDir().c_str());
         SetEnvironment("WAYLAND_DISPLAY", weston_->Socket().c_str());
-    }
-
-    Picture Headless(const std::string& size, const std::string& frames) {
-        const std::string out = (dir_ / ("headless-" + size + ".png")).string();
-        const ChildExit run =
-            RunChild({kDemo, "--size", size, "--frames", frames, "--out", out}, dir_.Path());
-        EXPECT_EQ(run.code, 0) << run.err;
-        return LoadPicture(out);
     }
 
     std::unique_ptr<Weston> weston_;
@@ -86,17 +73,14 @@ TEST_F(WaylandDemo, DrawsTheSamePictureAsHeadless) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex("kivo_demo: 12 frames at 200x150")))
         << run.out;
     const PictureDifference difference =
-        Compare(LoadPicture(out), Headless("200x150", "12"), kChannelTolerance);
+        Compare(LoadPicture(out), HeadlessPicture(dir_.Path(), "200x150", "12"), kChannelTolerance);
     EXPECT_LE(difference.differingShare, kDifferingShare) << difference.Describe();
 }
 
 TEST_F(WaylandDemo, ShowsTheHeadlessGoldenFrameOnTheCompositorsOutput) {
     ChildProcess demo({kDemo, "--wayland", "--size", "160x120", "--frames", "30", "--hold"},
                       dir_.Path());
-    Picture golden = LoadPicture(SourceDir() / "tests/examples/data/demo-160x120-30.png");
-    for (std::size_t at = 3; at < golden.bgra.size(); at += 4) {
-        golden.bgra[at] = 255;
-    }
+    const Picture golden = GoldenOnScreen();
     std::optional<Picture> shown;
     PictureDifference difference{255, 1.0};
     weston_->ShootUntil([&](const Screenshot& shot) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "kivo/detail/SinCos.hpp"
 
@@ -57,6 +59,75 @@ TEST(SinCos, HardArgumentsRoundCorrectly) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(s), c.sin) << std::hexfloat << "sin " << x;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(co), c.cos) << std::hexfloat << "cos " << x;
     }
+}
+
+// The whole series alone, by the same reduction (arguments below 2^17) and a
+// plain switch on the quadrant: what SinCos gives wherever it takes the short
+// series must be what this gives.
+kivo::detail::SinCosResult WholeSeries(float x) {
+    using namespace kivo::detail;
+    const double d = x;
+    const double k = Sub(Add(Mul(d, kTwoOverPi), 0x1.8p52), 0x1.8p52);
+    const double r = Sub(Sub(Sub(d, Mul(k, kHalfPi1)), Mul(k, kHalfPi2)), Mul(k, kHalfPi3));
+    const double z = Mul(r, r);
+    const Doubles2 v = SinCosLongSeries(r, Doubles2{z, z});
+    const double sine = r == 0 ? r : v[0], cosine = v[1];
+    switch (static_cast<unsigned>(static_cast<int>(k)) & 3u) {
+    case 0:
+        return {static_cast<float>(sine), static_cast<float>(cosine)};
+    case 1:
+        return {static_cast<float>(cosine), static_cast<float>(-sine)};
+    case 2:
+        return {static_cast<float>(-sine), static_cast<float>(-cosine)};
+    default:
+        return {static_cast<float>(-cosine), static_cast<float>(sine)};
+    }
+}
+
+// Compares SinCos with WholeSeries on every `step`-th float bit pattern of
+// magnitude below 2^17, both signs, on a few threads; the number that differ.
+long DifferencesFromWholeSeries(std::uint32_t step) {
+    constexpr std::uint32_t kEnd = 0x48000000u; // 2^17
+    const unsigned threads = 4;
+    std::vector<long> differing(threads);
+    std::vector<std::thread> team;
+    for (unsigned t = 0; t < threads; ++t) {
+        team.emplace_back([&, t] {
+            for (std::uint64_t u = std::uint64_t{t} * step; u < kEnd;
+                 u += std::uint64_t{threads} * step) {
+                for (const std::uint32_t sign : {0u, 0x80000000u}) {
+                    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(u) | sign);
+                    const auto fast = kivo::detail::SinCos(x);
+                    const auto whole = WholeSeries(x);
+                    if (std::bit_cast<std::uint32_t>(fast.sin) !=
+                            std::bit_cast<std::uint32_t>(whole.sin) ||
+                        std::bit_cast<std::uint32_t>(fast.cos) !=
+                            std::bit_cast<std::uint32_t>(whole.cos)) {
+                        ++differing[t];
+                    }
+                }
+            }
+        });
+    }
+    long total = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        team[t].join();
+        total += differing[t];
+    }
+    return total;
+}
+
+// The short series serves where it rounds as the whole one: a sample of one
+// float in 61 (prime, so every low bit pattern is met).
+TEST(SinCos, ShortSeriesRoundsAsTheWholeSeries) {
+    EXPECT_EQ(DifferencesFromWholeSeries(61), 0);
+}
+
+// Every float below 2^17 (about a minute on four threads); run with
+// --gtest_also_run_disabled_tests after a change to the series or the test of
+// RoundsClearly.
+TEST(SinCos, DISABLED_EveryFloatRoundsAsTheWholeSeries) {
+    EXPECT_EQ(DifferencesFromWholeSeries(1), 0);
 }
 
 TEST(SinCos, ZerosKeepTheSignOfSine) {

@@ -1,6 +1,8 @@
 // Identity, Multiply, Translate, Scale and the rotations of KIVO.
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 #include "MatrixTesting.hpp"
@@ -138,6 +140,47 @@ TEST(Transforms, InfinityAndNaNGoThroughTheFullProduct) {
     Matrix n = KIVO::Scale(NAN, 1, 1);
     EXPECT_TRUE(std::isnan(n[0]));
     EXPECT_EQ(n[5], 1);
+}
+
+// Scale and the rotations compute only the terms of R x S that can change a
+// bit of it; the result is still the full product's, down to the sign of each
+// zero and the NaN from 0 x infinity. Entries drawn from ordinary values and
+// from 0, -0, 1, -1, infinities and NaN (the second set alone in every other
+// matrix, so that whole columns of signed zeros occur), factors and angles
+// the same way.
+TEST(Transforms, GiveTheBitsOfTheFullProduct) {
+    std::mt19937 random(23);
+    constexpr float kSpecial[] = {0.0f, -0.0f, 1.0f, -1.0f, INFINITY, -INFINITY, NAN, 1e-40f};
+    const auto entry = [&](bool specialsOnly) {
+        const unsigned pick = random() % 16;
+        if (specialsOnly || pick < 4)
+            return kSpecial[random() % 8];
+        return std::uniform_real_distribution<float>(-4.0f, 4.0f)(random);
+    };
+    const auto full = [](const kivo::Matrix4x4& r, const Matrix& src) {
+        const kivo::Matrix4x4 p = kivo::Matrix4x4::Multiply(r, KIVO::CreateMatrix4x4(src));
+        Matrix out;
+        std::memcpy(out.data(), static_cast<const void*>(&p), sizeof out);
+        return out;
+    };
+    for (int n = 0; n < 40000; ++n) {
+        Matrix src;
+        for (float& x : src)
+            x = entry(n % 2 == 1);
+        const float a = entry(n % 4 == 3), b = entry(n % 4 == 3), c = entry(n % 4 == 3);
+        Matrix m = src;
+        KIVO::Scale(a, b, c, m);
+        ASSERT_TRUE(SameBits(m, full(kivo::Matrix4x4::CreateScale(a, b, c), src))) << n;
+        m = src;
+        KIVO::RotateX(a, m);
+        ASSERT_TRUE(SameBits(m, full(kivo::Matrix4x4::CreateRotationX(a), src))) << n;
+        m = src;
+        KIVO::RotateY(a, m);
+        ASSERT_TRUE(SameBits(m, full(kivo::Matrix4x4::CreateRotationY(a), src))) << n;
+        m = src;
+        KIVO::RotateZ(a, m);
+        ASSERT_TRUE(SameBits(m, full(kivo::Matrix4x4::CreateRotationZ(a), src))) << n;
+    }
 }
 
 TEST(MatrixArrays, LongerArraysKeepElementsPastFifteen) {

@@ -1,7 +1,6 @@
 # Helpers shared by the suites: a headless context fixture, a recording window
 # system, PNG bytes, address-space bounds, the process's thread count and peak
-# memory, and each
-# platform's window helpers.
+# memory, and each platform's window helpers (on Linux an X11 display fixture).
 kivo_sources(KIVO_TEST_SUPPORT_SOURCES
   AddressSpace.cpp
   HeadlessContext.cpp

@@ -4,6 +4,8 @@
 // out of line and cold).
 #pragma once
 
+#include <cstring>
+
 #include "kivo/KIVO.hpp"
 #include "kivo/detail/Checks.hpp"
 #include "kivo/detail/Visibility.hpp"
@@ -11,19 +13,6 @@
 KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
-
-namespace detail {
-
-// src = r x src for a transform r made from scalars: src is checked and read
-// whole before it is written; r stays in registers.
-[[gnu::always_inline]] inline std::span<float> ApplyBefore(const Matrix4x4& r, std::span<float> src,
-                                                           const char* operation) {
-    RequireMatrix(src, operation, "src");
-    ProductBefore(r, src.data());
-    return src;
-}
-
-} // namespace detail
 
 inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<const float> val2,
                                        std::span<float> dst) {
@@ -43,30 +32,50 @@ inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<co
     return dst;
 }
 
-// Only elements 12..14 change, so only they are read and written.
+// Only elements 12..14 change, so only they are read and written: 12 and 13
+// as one pair of lanes, 14 on its own.
 inline std::span<float> KIVO::Translate(float x, float y, float z, std::span<float> src) {
     detail::RequireMatrix(src, "KIVO::Translate", "src");
     float* m = src.data();
+#if defined(__SSE2__)
+    // Elements 12 and 13 by one 8-byte load (the upper lanes zero), and the
+    // sum stored back the same way.
+    using Pair [[gnu::vector_size(16)]] = unsigned long long;
+    unsigned long long translation;
+    std::memcpy(&translation, m + 12, sizeof translation);
+    const detail::Lanes4 sum = detail::Add(__builtin_bit_cast(detail::Lanes4, Pair{translation, 0}),
+                                           detail::Lanes4{x, y, 0, 0});
+    std::memcpy(m + 12, &sum, 2 * sizeof(float));
+#else
     m[12] = detail::Add(m[12], x);
     m[13] = detail::Add(m[13], y);
+#endif
     m[14] = detail::Add(m[14], z);
     return src;
 }
 
 inline std::span<float> KIVO::Scale(float x, float y, float z, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateScale(x, y, z), src, "KIVO::Scale");
+    detail::RequireMatrix(src, "KIVO::Scale", "src");
+    detail::ScaleRows(x, y, z, src.data());
+    return src;
 }
 
 inline std::span<float> KIVO::RotateX(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationX(rad), src, "KIVO::RotateX");
+    detail::RequireMatrix(src, "KIVO::RotateX", "src");
+    detail::RotateXRows(rad, src.data());
+    return src;
 }
 
 inline std::span<float> KIVO::RotateY(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationY(rad), src, "KIVO::RotateY");
+    detail::RequireMatrix(src, "KIVO::RotateY", "src");
+    detail::RotateYRows(rad, src.data());
+    return src;
 }
 
 inline std::span<float> KIVO::RotateZ(float rad, std::span<float> src) {
-    return detail::ApplyBefore(Matrix4x4::CreateRotationZ(rad), src, "KIVO::RotateZ");
+    detail::RequireMatrix(src, "KIVO::RotateZ", "src");
+    detail::RotateZRows(rad, src.data());
+    return src;
 }
 
 inline std::span<float> KIVO::LookAt(float eyeX, float eyeY, float eyeZ, float centerX,

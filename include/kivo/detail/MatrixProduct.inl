@@ -127,15 +127,84 @@ inline void ProductSse(const float* a, const float* b, float* out) {
     ProductSse<true>(Load4(a), Load4(a + 4), Load4(a + 8), Load4(a + 12), b, out);
 }
 
-// r x src for a transform r built from scalars, into src.
-[[gnu::always_inline]] inline void ProductBefore(const Matrix4x4& r, float* src) {
-    ProductSse<false>(Lanes4{r.M11, r.M12, r.M13, r.M14}, Lanes4{r.M21, r.M22, r.M23, r.M24},
-                      Lanes4{r.M31, r.M32, r.M33, r.M34}, Lanes4{r.M41, r.M42, r.M43, r.M44}, src,
-                      src);
+// The scalings and rotations in place, r x src, with the bits of the full
+// product but only the terms that can change them. Entry (i, j) of r x src
+// sums r_ik src_kj over k, left to right. Where r_ik is 0 the term is a zero
+// with the sign of src_kj, or NaN where src_kj is infinite or NaN; such a term
+// changes no sum that is not zero, and a zero sum is -0 only when every term
+// is. So the sum of the other terms in their order, plus the sum of the zero
+// terms in any order, is the full product's entry bit for bit, NaN included.
+// (A term with r_ik = 1 is src_kj itself.)
+struct RowsAndZeros {
+    Lanes4 row[4];  // the rows of src
+    Lanes4 zero[4]; // 0 x each row
+};
+
+[[gnu::always_inline]] inline RowsAndZeros LoadRowsAndZeros(const float* src) {
+    RowsAndZeros m;
+    for (std::size_t k = 0; k < 4; ++k) {
+        m.row[k] = Load4(src + 4 * k);
+        m.zero[k] = Mul(Zero4(), m.row[k]);
+    }
+    return m;
+}
+
+// Scale(x, y, z): rows x r0, y r1, z r2, r3, each plus the zero terms of the others.
+[[gnu::always_inline]] inline void ScaleRows(float x, float y, float z, float* src) {
+    const RowsAndZeros m = LoadRowsAndZeros(src);
+    const Lanes4* r = m.row;
+    const Lanes4* o = m.zero;
+    const Lanes4 o01 = Add(o[0], o[1]), o23 = Add(o[2], o[3]);
+    Store4(src, Add(Mul(Splat4(x), r[0]), Add(o[1], o23)));
+    Store4(src + 4, Add(Mul(Splat4(y), r[1]), Add(o[0], o23)));
+    Store4(src + 8, Add(Mul(Splat4(z), r[2]), Add(o01, o[3])));
+    Store4(src + 12, Add(r[3], Add(o01, o[2])));
+}
+
+// The rotation in the plane of rows A and B (A < B; RotateX: 1, 2, RotateY:
+// 0, 2, RotateZ: 0, 1): row A becomes c rA + sA rB and row B becomes sB rA +
+// c rB, with (sA, sB) = (s, -s) or (-s, s) as the rotation has them; the other
+// rows C < D keep theirs.
+template <std::size_t A, std::size_t B, std::size_t C, std::size_t D>
+[[gnu::always_inline]] inline void RotateRows(float c, float sA, float sB, float* src) {
+    const RowsAndZeros m = LoadRowsAndZeros(src);
+    const Lanes4* r = m.row;
+    const Lanes4* o = m.zero;
+    const Lanes4 cc = Splat4(c);
+    const Lanes4 oCD = Add(o[C], o[D]), oAB = Add(o[A], o[B]);
+    Store4(src + 4 * A, Add(Add(Mul(cc, r[A]), Mul(Splat4(sA), r[B])), oCD));
+    Store4(src + 4 * B, Add(Add(Mul(Splat4(sB), r[A]), Mul(cc, r[B])), oCD));
+    Store4(src + 4 * C, Add(r[C], Add(oAB, o[D])));
+    Store4(src + 4 * D, Add(r[D], Add(oAB, o[C])));
+}
+
+inline void RotateXRows(float radians, float* src) {
+    const auto [s, c] = SinCos(radians);
+    RotateRows<1, 2, 0, 3>(c, s, -s, src);
+}
+inline void RotateYRows(float radians, float* src) {
+    const auto [s, c] = SinCos(radians);
+    RotateRows<0, 2, 1, 3>(c, -s, s, src);
+}
+inline void RotateZRows(float radians, float* src) {
+    const auto [s, c] = SinCos(radians);
+    RotateRows<0, 1, 2, 3>(c, s, -s, src);
 }
 #else
 inline void ProductBefore(const Matrix4x4& r, float* src) {
     ProductPortable(&r.M11, src, src);
+}
+inline void ScaleRows(float x, float y, float z, float* src) {
+    ProductBefore(Matrix4x4::CreateScale(x, y, z), src);
+}
+inline void RotateXRows(float radians, float* src) {
+    ProductBefore(Matrix4x4::CreateRotationX(radians), src);
+}
+inline void RotateYRows(float radians, float* src) {
+    ProductBefore(Matrix4x4::CreateRotationY(radians), src);
+}
+inline void RotateZRows(float radians, float* src) {
+    ProductBefore(Matrix4x4::CreateRotationZ(radians), src);
 }
 #endif
 

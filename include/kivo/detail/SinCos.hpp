@@ -7,12 +7,18 @@
 // 128-bit window of the binary digits of 2/pi in integers, which gives the
 // fraction of x 2/pi to about 100 bits whatever the exponent. sin r and cos r
 // are then their Taylor series to r^17 and r^16 (each next term is below
-// 2^-54 of the result on |r| <= pi/4).
+// 2^-54 of the result on |r| <= pi/4), or the shorter series to r^13 and r^12
+// wherever its double result is far enough from a halfway point between two
+// floats that both round alike (all but about one argument in 2,000). Every
+// operation is rounded on its own (kivo/detail/FloatOrder.hpp), so contraction
+// and -march change nothing; over all 2^32 floats the result is the same as
+// that of the whole series alone.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
+#include "kivo/detail/FloatOrder.hpp"
 #include "kivo/detail/TwoOverPiBits.hpp"
 #include "kivo/detail/Visibility.hpp"
 
@@ -25,51 +31,92 @@ struct SinCosResult {
     float cos;
 };
 
-// sin and cos of r, |r| <= pi/4 (a little beyond is fine), by quadrant k mod 4.
+// The series coefficients, sine's in lane 0 and cosine's in lane 1, highest
+// first: sine's are (-1)^n / (2n + 1)! from 1/17! down to -1/3!, cosine's
+// (-1)^n / (2n)! from 1/16! down to -1/2. A hidden copy in each user, as the
+// digits of 2/pi (kivo/detail/TwoOverPiBits.hpp).
+using Doubles2 [[gnu::vector_size(16)]] = double;
+using DoubleBits2 [[gnu::vector_size(16)]] = std::uint64_t;
+KIVO_DETAIL_LOCAL inline constexpr Doubles2 kSinCosSeries[8] = {
+    {1.0 / 355687428096000.0, 1.0 / 20922789888000.0},
+    {-1.0 / 1307674368000.0, -1.0 / 87178291200.0},
+    {1.0 / 6227020800.0, 1.0 / 479001600.0},
+    {-1.0 / 39916800.0, -1.0 / 3628800.0},
+    {1.0 / 362880.0, 1.0 / 40320.0},
+    {-1.0 / 5040.0, -1.0 / 720.0},
+    {1.0 / 120.0, 1.0 / 24.0},
+    {-1.0 / 6.0, -0.5},
+};
+
+// (r + (r z) P(z), 1 + z Q(z)) from the two lanes (P, Q) of `series`: r z
+// comes from (r, 1) (z, z), exact in lane 1.
+[[gnu::always_inline]] inline Doubles2 SinCosFromSeries(double r, Doubles2 zz, Doubles2 series) {
+    const Doubles2 one = {r, 1.0};
+    return Add(Mul(Mul(one, zz), series), one);
+}
+
+// The whole series (to r^17 and r^16) by Horner's rule: the reference result.
+inline Doubles2 SinCosLongSeries(double r, Doubles2 zz) {
+    Doubles2 p = kSinCosSeries[0];
+    for (int n = 1; n < 8; ++n) {
+        p = Add(Mul(p, zz), kSinCosSeries[n]);
+    }
+    return SinCosFromSeries(r, zz, p);
+}
+
+// The series to r^13 and r^12 only, by Estrin's scheme (pairs of terms, then
+// powers z^2), about half the latency of the whole series. On |r| <= pi/4 it
+// is within 2^-40 of the sine and cosine, relative; the whole series within
+// 2^-50.
+[[gnu::always_inline]] inline Doubles2 SinCosShortSeries(double r, Doubles2 zz) {
+    const Doubles2* c = kSinCosSeries;
+    const Doubles2 z2 = Mul(zz, zz);
+    const Doubles2 low = Add(Mul(c[6], zz), c[7]), middle = Add(Mul(c[4], zz), c[5]),
+                   high = Add(Mul(c[2], zz), c[3]);
+    return SinCosFromSeries(r, zz, Add(Mul(Add(Mul(high, z2), middle), z2), low));
+}
+
+// Whether a double rounds to the same float as every double within 2^16 of
+// its units in the last place: the 29 bits that the rounding drops are that
+// far from a half, and the float is normal. Then the short series and the
+// whole one, each well within that distance of the true value, round alike.
+[[gnu::always_inline]] inline bool RoundsClearly(double y) {
+    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(y) & ~(std::uint64_t{1} << 63);
+    constexpr std::uint32_t kHalf = 1u << 28, kMargin = 1u << 16;
+    const auto dropped = static_cast<std::uint32_t>(magnitude) & ((1u << 29) - 1u);
+    constexpr std::uint64_t kSmallestNormalFloat = std::uint64_t{1023 - 126} << 52;
+    return dropped - (kHalf - kMargin) >= 2 * kMargin && magnitude >= kSmallestNormalFloat;
+}
+
+// sin and cos of r, |r| <= pi/4 (a little beyond is fine), by quadrant k mod 4,
+// sine negated when `negateSin`. Both series share the two lanes of one
+// vector (sin r = r + r z P(z), cos r = 1 + z Q(z), z = r^2), every step
+// rounded on its own so that no flag fuses or regroups them. The short series
+// serves wherever its result rounds to the same floats as the whole series
+// would (all but about one argument in a thousand); the quadrant is applied by
+// a lane swap and sign flips, so no branch depends on the angle.
 inline SinCosResult SinCosOfReduced(double r, unsigned quadrant, bool negateSin) {
-    const double z = r * r;
-    double ps = 1.0 / 355687428096000.0; // 1/17!
-    ps = ps * z - 1.0 / 1307674368000.0; // 1/15!
-    ps = ps * z + 1.0 / 6227020800.0;    // 1/13!
-    ps = ps * z - 1.0 / 39916800.0;      // 1/11!
-    ps = ps * z + 1.0 / 362880.0;        // 1/9!
-    ps = ps * z - 1.0 / 5040.0;          // 1/7!
-    ps = ps * z + 1.0 / 120.0;           // 1/5!
-    ps = ps * z - 1.0 / 6.0;             // 1/3!
-    const double s = r + r * z * ps;
-    // (-0 + +0 is +0: keep the sign of a zero r.)
-    const double sine = r == 0.0 ? r : s;
-    double pc = 1.0 / 20922789888000.0; // 1/16!
-    pc = pc * z - 1.0 / 87178291200.0;  // 1/14!
-    pc = pc * z + 1.0 / 479001600.0;    // 1/12!
-    pc = pc * z - 1.0 / 3628800.0;      // 1/10!
-    pc = pc * z + 1.0 / 40320.0;        // 1/8!
-    pc = pc * z - 1.0 / 720.0;          // 1/6!
-    pc = pc * z + 1.0 / 24.0;           // 1/4!
-    const double c = 1.0 + (z * (pc * z - 0.5));
-    double sinValue, cosValue;
-    switch (quadrant & 3u) {
-    case 0:
-        sinValue = sine;
-        cosValue = c;
-        break;
-    case 1:
-        sinValue = c;
-        cosValue = -sine;
-        break;
-    case 2:
-        sinValue = -sine;
-        cosValue = -c;
-        break;
-    default:
-        sinValue = -c;
-        cosValue = sine;
-        break;
+    const double z = Mul(r, r);
+    const Doubles2 zz = {z, z};
+    Doubles2 v = SinCosShortSeries(r, zz);
+    if (!RoundsClearly(v[0]) || !RoundsClearly(v[1])) [[unlikely]] {
+        v = SinCosLongSeries(r, zz);
     }
-    if (negateSin) {
-        sinValue = -sinValue;
-    }
-    return {static_cast<float>(sinValue), static_cast<float>(cosValue)};
+    // A zero r gives +0 above; sin keeps r's sign (a nonzero r's sine has it
+    // already), so the sign bit of r is or'ed into lane 0.
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    const std::uint64_t rSign = std::bit_cast<std::uint64_t>(r) & kSign;
+    DoubleBits2 bits = __builtin_bit_cast(DoubleBits2, v) | DoubleBits2{rSign, 0};
+    // Quadrants 1 and 3 swap sine and cosine; sine is negated in quadrants 2
+    // and 3, cosine in 1 and 2.
+    const std::uint64_t swap = -std::uint64_t{quadrant & 1u};
+    const DoubleBits2 swapped = __builtin_shufflevector(bits, bits, 1, 0);
+    bits = (bits & ~DoubleBits2{swap, swap}) | (swapped & DoubleBits2{swap, swap});
+    const std::uint64_t sinSign = std::uint64_t{((quadrant >> 1) ^ (negateSin ? 1u : 0u)) & 1u}
+                                  << 63;
+    const std::uint64_t cosSign = std::uint64_t{(quadrant ^ (quadrant >> 1)) & 1u} << 63;
+    v = __builtin_bit_cast(Doubles2, bits ^ DoubleBits2{sinSign, cosSign});
+    return {static_cast<float>(v[0]), static_cast<float>(v[1])};
 }
 
 // |x| >= 2^17, infinity or NaN: the reduction with the digits of 2/pi.
@@ -151,8 +198,8 @@ inline SinCosResult SinCos(float x) {
         return SinCosLarge(x);
     }
     // k = d 2/pi rounded to nearest (adding 1.5 2^52 rounds away the fraction).
-    const double k = (d * kTwoOverPi + 0x1.8p52) - 0x1.8p52;
-    const double r = ((d - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+    const double k = Sub(Add(Mul(d, kTwoOverPi), 0x1.8p52), 0x1.8p52);
+    const double r = Sub(Sub(Sub(d, Mul(k, kHalfPi1)), Mul(k, kHalfPi2)), Mul(k, kHalfPi3));
     return SinCosOfReduced(r, static_cast<unsigned>(static_cast<int>(k)), false);
 }
 
