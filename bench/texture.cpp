@@ -32,6 +32,7 @@
 #include <sstream>
 
 #include "drawing/PixelConversion.hpp"
+#include "images/EarlierEncoder.hpp"
 #include "images/ImageKinds.hpp"
 #include "kivo/Drawing.hpp"
 #include "kivo/GL.hpp"
@@ -480,6 +481,9 @@ constexpr Peer kPeers[] = {{"kivo", DecodeKivo, EncodeKivo},
                            {"libspng", DecodeLibspng, EncodeLibspng},
                            {"stb_image", DecodeStb, EncodeStb}};
 
+// The name of kivo's earlier encoder (Up filter, zlib level 5) in the save table.
+constexpr const char* kEarlier = "kivo-earlier";
+
 // File sizes of the image encoders, by "kind/peer".
 std::map<std::string, std::uintmax_t>& ImageFileSizes() {
     static std::map<std::string, std::uintmax_t> sizes;
@@ -517,6 +521,23 @@ void RegisterImageBenchmarks() {
                 })
                 ->Unit(benchmark::kMillisecond);
         }
+        // kivo's earlier encoder, the measure of what the smaller files cost.
+        const std::string name = kind.name;
+        benchmark::RegisterBenchmark(("Image_Save/" + name + "/" + kEarlier).c_str(),
+                                     [name](benchmark::State& state) {
+                                         KindData& data = Kind(name);
+                                         const std::string path = ShmPath(name + "-earlier.png");
+                                         std::uintmax_t size = 0;
+                                         for (auto _ : state) {
+                                             size = bench::SaveUpZlib5(data.bitmap, path);
+                                         }
+                                         std::filesystem::remove(path);
+                                         ImageFileSizes()[name + "/" + kEarlier] = size;
+                                         state.counters["png_bytes"] = static_cast<double>(size);
+                                         state.SetBytesProcessed(state.iterations() *
+                                                                 data.pixelBytes);
+                                     })
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -625,19 +646,31 @@ public:
             }
             out << " |\n";
         }
-        out << "\n| image | save MB/s: kivo | libpng | libspng | stb_image "
-               "| file bytes: kivo | libpng | libspng | stb_image |\n"
-            << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        out << "\n| image | save MB/s: kivo | libpng | libspng | stb_image | kivo earlier "
+               "| kivo time / earlier | file bytes: kivo | libpng | libspng | stb_image "
+               "| kivo earlier |\n"
+            << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
         for (const bench::ImageKind& kind : bench::ImageKinds()) {
             const KindData& data = Kind(kind.name);
+            const std::string base = "Image_Save/" + kind.name + "/";
             out << "| " << kind.name;
             for (const Peer& peer : kPeers) {
-                out << " | " << rate("Image_Save/" + kind.name + "/" + peer.name, data.pixelBytes);
+                out << " | " << rate(base + peer.name, data.pixelBytes);
+            }
+            out << " | " << rate(base + kEarlier, data.pixelBytes);
+            const auto now = medians_.find(base + "kivo");
+            const auto before = medians_.find(base + kEarlier);
+            if (now != medians_.end() && before != medians_.end()) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2fx", now->second / before->second);
+                out << " | " << text;
+            } else {
+                out << " | -";
             }
             for (const Peer& peer : kPeers) {
                 out << " | " << ImageFileSizes()[kind.name + "/" + peer.name];
             }
-            out << " |\n";
+            out << " | " << ImageFileSizes()[kind.name + "/" + kEarlier] << " |\n";
         }
         return out.str();
     }

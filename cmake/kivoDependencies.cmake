@@ -14,6 +14,8 @@ set(KIVO_PUBLIC_DEPENDENCIES
 set(KIVO_PRIVATE_DEPENDENCIES
     "egl|libegl1|libegl-dev"
     "x11|libx11-6|libx11-dev"
+    "xcb|libxcb1|libxcb1-dev"
+    "x11-xcb|libx11-xcb1|libx11-xcb-dev"
     "zlib|zlib1g|zlib1g-dev"
     "libturbojpeg|libturbojpeg0|libturbojpeg0-dev"
     "libdeflate|libdeflate0|libdeflate-dev")

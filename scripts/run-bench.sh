@@ -17,6 +17,8 @@ for program in "$build"/bench/bench_*; do
     case "${program##*/}" in
     # bench_texture writes its tables of image kinds into the benchmark page.
     bench_texture) "$program" "--page=$(dirname "$0")/../docs/benchmarks.md" "$@" || status=1 ;;
+    # bench_frames writes its frame tables there too.
+    bench_frames) "$program" "--page=$(dirname "$0")/../docs/benchmarks.md" "$@" || status=1 ;;
     *) "$program" "$@" || status=1 ;;
     esac
 done

@@ -21,6 +21,10 @@ KIVO_DETAIL_EXPORT_BEGIN
 
 namespace kivo {
 
+namespace detail {
+struct BitmapAccess;
+} // namespace detail
+
 // A rectangle of pixels: left edge, top edge, width, height.
 struct Rectangle {
     std::int32_t X = 0;
@@ -82,10 +86,10 @@ struct BitmapLimits {
 };
 
 // How Save writes a PNG file. `compression` is the deflate effort, 0 (stored,
-// fastest) to 9 (smallest, slowest); the default 7 writes files no larger than
-// libpng's defaults on photographs, screenshots, illustrations and charts.
+// fastest) to 9 (smallest, slowest); the default 6 writes files no larger than
+// libpng's defaults on the benchmark's photograph, screenshot, illustration and chart.
 struct PngOptions {
-    std::int32_t compression = 7;
+    std::int32_t compression = 6;
 };
 
 // How chroma is sampled in a JPEG file: full (4:4:4), halved across (4:2:2),
@@ -146,7 +150,8 @@ public:
     // 2 bytes per sample) or memory running out is a std::runtime_error
     // naming the file.
     // Allocates the file's bytes and the pixels (PNG: committed as rows
-    // decode); a CMYK or an EXIF-turned JPEG also a copy of the stored pixels.
+    // decode; a PNG other than 8-bit RGB or RGBA also a buffer of its filtered
+    // rows); a CMYK or an EXIF-turned JPEG also a copy of the stored pixels.
     static Bitmap FromFile(std::string_view path, const BitmapLimits& limits = {});
     template <PathLike P>
     static Bitmap FromFile(const P& path, const BitmapLimits& limits = {}) {
@@ -184,8 +189,10 @@ public:
 
     // Writes an 8-bit PNG whatever the name: RGBA for the formats with alpha
     // (premultiplied colours are divided back), RGB for the others; each row
-    // with the filter whose output has the smallest sum of magnitudes (none
-    // at compression 0), deflated at options.compression. Converts and
+    // with the filter whose output has the smallest sum of magnitudes, None's
+    // counting 9/16 (no filter at compression 0), deflated at
+    // options.compression (on Linux one level higher, at most 9, when 15 of
+    // 16 filtered bytes are zero, which costs such images no time). Converts and
     // filters one row at a time; on Linux the filtered image (1 + 3 or 4
     // bytes per pixel) and its compressed stream are held whole, as libdeflate
     // compresses them at once. Throws std::invalid_argument for a level
@@ -238,6 +245,10 @@ public:
     void UnlockBits(const BitmapData& data);
 
 private:
+    // The library's decoders hand a bitmap memory they filled themselves.
+    friend struct detail::BitmapAccess;
+    Bitmap() noexcept = default;
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t stride_ = 0;

@@ -190,8 +190,10 @@ public:
     // The same array, bit for bit (each vertex sums its faces in index order),
     // and the same error, over up to threads.count threads started and joined
     // by the call (Threads{0}: one per hardware thread), each with a range of
-    // vertices and at least 32,768 triangles: every thread reads the whole of
-    // `ind` and adds the faces that touch its vertices.
+    // vertices and at least 32,768 triangles (a scattered mesh: 131,072 and at
+    // least four threads): every thread adds, in index order, the faces that
+    // touch its vertices, reading the blocks of 1024 triangles of `ind` that
+    // name them. Allocates the result and two indices per block.
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint16_t> ind,
                                                  Threads threads);

@@ -12,6 +12,8 @@ bool CpuHas(CpuFeature feature) noexcept {
         return true;
     case CpuFeature::Ssse3:
         return __builtin_cpu_supports("ssse3") != 0;
+    case CpuFeature::Sse41:
+        return __builtin_cpu_supports("sse4.1") != 0;
     case CpuFeature::Avx:
         return __builtin_cpu_supports("avx") != 0;
     case CpuFeature::Avx2:

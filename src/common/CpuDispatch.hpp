@@ -15,7 +15,7 @@
 namespace kivo::detail {
 
 // The instruction sets the library has kernels for (x86; none elsewhere).
-enum class CpuFeature { Baseline, Ssse3, Avx, Avx2, Avx512f };
+enum class CpuFeature { Baseline, Ssse3, Sse41, Avx, Avx2, Avx512f };
 
 // Whether this processor runs `feature` (Baseline: always). Asks the processor
 // on every call (a few instructions, no system call): keep the choice, as

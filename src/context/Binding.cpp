@@ -69,6 +69,44 @@ std::int32_t LargestSide(detail::ContextRecord& context) {
 
 enum class Outcome { Current, Failed, TooLarge };
 
+// True, reported, when the window of `hdc` is larger than `context` (current
+// on this thread) renders: the viewport would be clamped and part of every
+// frame left undrawn. The size is what the window system last heard; one that
+// is too large is asked again (one round trip) before the frame is refused.
+bool TooLarge(detail::WindowSystem& system, std::intptr_t hdc, detail::ContextRecord& context) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const std::int32_t largest = LargestSide(context);
+    const auto fits = [&] {
+        return !system.SurfaceSize(hdc, width, height) || largest == 0 ||
+               (width <= largest && height <= largest);
+    };
+    if (fits()) {
+        return false;
+    }
+    system.RefreshSurfaceSize(hdc, true);
+    if (fits()) {
+        return false;
+    }
+    ReportFailure("the window is " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels; the driver renders at most " + std::to_string(largest) + " x " +
+                  std::to_string(largest));
+    return true;
+}
+
+// After a failed call, the records follow what the window system has current on
+// this thread: a failed make-current may leave none (WGL does), and a window
+// found destroyed takes its context off the thread. The thread's context stays
+// its context (sHGLRC); it is no longer marked current, so another thread may
+// take it and a context whose window is gone can be deleted.
+void FollowWindowSystem(detail::WindowSystem& system) {
+    const detail::ThreadContext& mine = detail::ThisThread();
+    if (mine.current && mine.context != nullptr &&
+        system.CurrentContext() != mine.context->handle) {
+        detail::NoLongerCurrent();
+    }
+}
+
 // Makes the context for `window` current through `hdc`: its own, or the
 // thread's context `hglrc` (sHGLRC), which becomes the one made current.
 Outcome MakeContextCurrent(detail::WindowSystem& system, std::intptr_t hdc,
@@ -104,10 +142,13 @@ Outcome MakeContextCurrent(detail::WindowSystem& system, std::intptr_t hdc,
         if (!wasCurrentHere) {
             detail::Unclaim(*target);
         }
+        FollowWindowSystem(system);
     };
-    // A window without a context of its own takes the format of the one drawn with.
+    // A window without a context of its own takes the format of the one drawn
+    // with, when that context can draw there (it is of the window's display).
     if (own == nullptr &&
-        !system.SetPixelFormat(hdc, target->format, detail::pfd, ContextOptions{})) {
+        (!system.CanDrawWith(hdc, target->handle) ||
+         !system.SetPixelFormat(hdc, target->format, detail::pfd, ContextOptions{}))) {
         giveBack();
         return Outcome::Failed;
     }
@@ -117,18 +158,10 @@ Outcome MakeContextCurrent(detail::WindowSystem& system, std::intptr_t hdc,
     }
     detail::BecomeCurrent(target);
     hglrc = target->handle;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    if (system.SurfaceSize(hdc, width, height)) {
-        if (const std::int32_t largest = LargestSide(*target);
-            largest != 0 && (width > largest || height > largest)) {
-            ReportFailure("the window is " + std::to_string(width) + " x " +
-                          std::to_string(height) + " pixels; the driver renders at most " +
-                          std::to_string(largest) + " x " + std::to_string(largest));
-            system.MakeCurrent(hdc, 0);
-            detail::NoLongerCurrent();
-            return Outcome::TooLarge;
-        }
+    if (TooLarge(system, hdc, *target)) {
+        system.MakeCurrent(hdc, 0);
+        detail::NoLongerCurrent();
+        return Outcome::TooLarge;
     }
     return Outcome::Current;
 }
@@ -306,7 +339,20 @@ bool GL::SwapBuffers() {
     detail::WindowSystem& system = CurrentWindowSystem();
     const detail::ThreadContext& mine = detail::ThisThread();
     if (mine.current || mine.context == nullptr || sHDC == 0) {
-        return scope.Finish(system.SwapBuffers(sHDC), "the window system did not swap the buffers");
+        if (mine.current && mine.context != nullptr && sHDC != 0) {
+            // A window resized beyond what the driver renders since the frame
+            // began: its picture would be partly undrawn, so it is not shown.
+            system.RefreshSurfaceSize(sHDC, false);
+            if (TooLarge(system, sHDC, *mine.context)) {
+                return scope.Finish(false, {});
+            }
+        }
+        const bool swapped = system.SwapBuffers(sHDC);
+        if (!swapped) {
+            FollowWindowSystem(system);
+            DeleteOrphans(system);
+        }
+        return scope.Finish(swapped, "the window system did not swap the buffers");
     }
     // Released with MakeCurrent(): the thread's context presents through the
     // stored device context, current for the swap only.

@@ -58,6 +58,12 @@ public:
     // system last learnt it (no round trip to a display server). False when
     // the device context is not live.
     virtual bool SurfaceSize(std::intptr_t hdc, std::int32_t& width, std::int32_t& height) = 0;
+    // Takes in what the window system has heard of the device's window's size
+    // since, for SurfaceSize: an answer that has come in (at most one
+    // non-blocking read), or with `wait` the size the display server gives now
+    // (one round trip). Nothing by default (a window system that always knows
+    // its windows' sizes).
+    virtual void RefreshSurfaceSize(std::intptr_t hdc, bool wait);
     // `window` now has `width` x `height` pixels: the next frame drawn into it
     // has that size. For offscreen windows, and windows whose size the window
     // system cannot learn by itself (Wayland); one that knows its windows'
@@ -80,6 +86,14 @@ public:
     // Makes `hglrc` current on this thread, drawing through `hdc`; with hglrc 0,
     // leaves no context current on this thread.
     virtual bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) = 0;
+    // The context current on this thread, 0 when none. No call beyond the
+    // platform's own query (none to a display server).
+    virtual std::intptr_t CurrentContext() = 0;
+    // Whether `hglrc` can draw into the device's window at all (a context of
+    // another display cannot); false, reported naming both, otherwise. Asked
+    // before a window without a context of its own takes `hglrc`'s format. The
+    // default: every context can (one display, as on Windows).
+    virtual bool CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc);
     // The named function for the context current on this thread, or null when
     // that context does not offer it.
     virtual ProcAddress GetProcAddress(const char* name) = 0;
@@ -98,7 +112,8 @@ public:
 };
 
 // The overrides of the operations above, for the class body of a window system
-// (each one implements all of them; ResizeWindow and GetProcAddresses are optional).
+// (each one implements all of them; ResizeWindow, RefreshSurfaceSize, CanDrawWith and
+// GetProcAddresses are optional).
 #define KIVO_WINDOW_SYSTEM_OPERATIONS                                                              \
     std::intptr_t GetDC(const ::kivo::NativeWindow& window) override;                              \
     bool ReleaseDC(std::intptr_t hdc) override;                                                    \
@@ -115,6 +130,7 @@ public:
     std::intptr_t CreateContext(std::intptr_t hdc, const ::kivo::ContextOptions& options)          \
         override;                                                                                  \
     bool MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) override;                             \
+    std::intptr_t CurrentContext() override;                                                       \
     ::kivo::detail::ProcAddress GetProcAddress(const char* name) override;                         \
     bool DeleteContext(std::intptr_t hglrc) override;                                              \
     void Shutdown() override;

@@ -1,10 +1,17 @@
-// What a window system does unless it does better: no resizing (it knows its
-// windows' sizes) and lookups one by one.
+// What a window system does unless it does better: no resizing and nothing to
+// refresh (it knows its windows' sizes), one display for every context and
+// lookups one by one.
 #include "context/WindowSystem.hpp"
 
 namespace kivo::detail {
 
 bool WindowSystem::ResizeWindow(const NativeWindow&, std::int32_t, std::int32_t) {
+    return true;
+}
+
+void WindowSystem::RefreshSurfaceSize(std::intptr_t, bool) {}
+
+bool WindowSystem::CanDrawWith(std::intptr_t, std::intptr_t) {
     return true;
 }
 

@@ -9,6 +9,9 @@
 
 namespace kivo::detail {
 
+// True when this build has the whole-stream inflater.
+bool HaveInflateWhole() noexcept;
+
 // Inflates the raw deflate stream at the start of `in` into out[0..n). True
 // only when the stream is valid, ends within `in` and gives exactly `n` bytes;
 // `consumed` is then the stream's length in bytes. False for anything else

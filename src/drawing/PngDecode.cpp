@@ -1,17 +1,21 @@
 // PNG decoding: the chunk layer, then the image data inflated whole by the
 // fast inflater where it fits the limits (else by zlib's inflate fed one IDAT
 // piece after the other), scanlines unfiltered and expanded straight into the
-// bitmap's rows.
+// bitmap's rows. The commonest files (8-bit RGB or RGBA, not interlaced) are
+// inflated into the bitmap's own memory and unfiltered where they lie.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "drawing/Adler32.hpp"
+#include "drawing/BitmapAccess.hpp"
 #include "drawing/BitmapSize.hpp"
 #include "drawing/InflateWhole.hpp"
 #include "drawing/PngChunks.hpp"
@@ -337,6 +341,102 @@ bool DecodeWhole(const PngLayout& layout, const BitmapLimits& limits, const PngP
     return true;
 }
 
+// Whether the image is one DecodeInPlace takes: 8-bit RGB without tRNS, or
+// RGBA, not interlaced. Their scanlines hold the bitmap's pixels with red and
+// blue exchanged, a filter byte before each row and no padding.
+bool InPlaceKind(const PngLayout& layout) noexcept {
+    const PngHeader& h = layout.header;
+    return !h.interlaced && h.depth == 8 &&
+           ((h.colour == PngColour::Rgb && !layout.hasTrns) || h.colour == PngColour::Rgba);
+}
+
+// The commonest files decoded in one buffer, which becomes the bitmap's: the
+// filtered rows are inflated (libdeflate) into its end, then each row, in
+// order, has its checksum summed, is copied down to its place in the bitmap
+// with red and blue exchanged, and is unfiltered there against the row above
+// (already in place). The exchange may come first because each filter works
+// on the bytes of one channel alone. Each row moves towards the start of the
+// buffer and never over a row still to come: a filtered row is at least as
+// long as the bitmap's row it becomes unless the bitmap's rows are padded,
+// and then the filtered rows start far enough in. Memory: max(the bitmap,
+// the filtered rows) plus 16 bytes, against twice that for a separate
+// buffer. Empty when the buffer would exceed the limits, memory is short or
+// the stream is not complete, valid and checked; the caller then takes the
+// streaming path, which says what is wrong.
+std::optional<Bitmap> DecodeInPlace(const PngLayout& layout, const BitmapLimits& limits,
+                                    PixelFormat format) {
+    const PngHeader& h = layout.header;
+    const std::size_t bpp = h.colour == PngColour::Rgba ? 4 : 3;
+    const auto length = static_cast<std::size_t>(h.width) * bpp;
+    const auto stride = static_cast<std::uint64_t>(StrideFor(h.width, format));
+    const std::uint64_t sizes[2] = {ScanlineBytes(h), stride * h.height};
+    const std::uint64_t largest = std::max(sizes[0], sizes[1]);
+    if (largest + kFilterPadding > limits.MaxBytes || largest + kFilterPadding > SIZE_MAX) {
+        return std::nullopt;
+    }
+    const auto filtered = static_cast<std::size_t>(sizes[0]);
+    const auto total = static_cast<std::size_t>(largest);
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream;
+    std::vector<std::uint8_t> zeros;
+    try {
+        if (layout.idat.size() == 1) {
+            stream = layout.idat.front();
+        } else {
+            joined.reserve(static_cast<std::size_t>(layout.idatBytes));
+            for (const std::span<const std::uint8_t>& piece : layout.idat) {
+                joined.insert(joined.end(), piece.begin(), piece.end());
+            }
+            stream = joined;
+        }
+        zeros.resize(length + kFilterPadding);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    if (!PlainZlibHeader(stream)) {
+        return std::nullopt;
+    }
+    // Not zeroed: every byte of every row is written (the padding of 24-bit
+    // rows explicitly), and pages are committed only as they are.
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
+        static_cast<std::uint8_t*>(std::malloc(total + kFilterPadding)), &std::free);
+    if (buffer == nullptr) {
+        return std::nullopt;
+    }
+    std::uint8_t* const pixels = buffer.get();
+    std::uint8_t* const rows = pixels + (total - filtered);
+    std::memset(pixels + total, 0, kFilterPadding);
+    std::size_t consumed = 0;
+    if (!InflateWhole(stream.subspan(2), rows, filtered, consumed)) {
+        return std::nullopt;
+    }
+    std::uint32_t adler = 1;
+    const std::uint8_t* prior = zeros.data();
+    for (std::size_t y = 0; y < h.height; ++y) {
+        const std::uint8_t* from = rows + y * (1 + length);
+        std::uint8_t* to = pixels + y * static_cast<std::size_t>(stride);
+        const std::uint8_t type = from[0];
+        adler = Adler32(adler, from, 1 + length);
+        SwapRedBlue(from + 1, to, h.width, bpp);
+        std::memset(to + length, 0, static_cast<std::size_t>(stride) - length);
+        if (!UnfilterRow(type, to, prior, length, bpp)) {
+            return std::nullopt;
+        }
+        prior = to;
+    }
+    const std::span<const std::uint8_t> trailer = stream.subspan(2 + consumed);
+    if (trailer.size() >= 4) {
+        const std::uint32_t stored = (std::uint32_t{trailer[0]} << 24) |
+                                     (std::uint32_t{trailer[1]} << 16) |
+                                     (std::uint32_t{trailer[2]} << 8) | trailer[3];
+        if (stored != adler) {
+            return std::nullopt;
+        }
+    }
+    return BitmapAccess::Adopt(static_cast<std::int32_t>(h.width),
+                               static_cast<std::int32_t>(h.height), format, buffer.release());
+}
+
 Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* operation,
               const std::string& source) {
     const PngHeader& h = layout.header;
@@ -355,11 +455,18 @@ Bitmap Decode(const PngLayout& layout, const BitmapLimits& limits, const char* o
                  std::to_string(layout.idatBytes) + " compressed bytes can hold");
     }
 
+    const bool inPlace = InPlaceKind(layout);
+    if (inPlace && HaveInflateWhole()) {
+        if (std::optional<Bitmap> whole = DecodeInPlace(layout, limits, format)) {
+            return std::move(*whole);
+        }
+    }
     Bitmap bitmap(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), format,
                   limits);
     const BitmapData data =
         bitmap.LockBits({0, 0, bitmap.Width(), bitmap.Height()}, ImageLockMode::WriteOnly, format);
-    if (!DecodeWhole(layout, limits, rule, data, operation, source)) {
+    // The in-place decode has already tried the whole-stream inflate on these.
+    if (inPlace || !DecodeWhole(layout, limits, rule, data, operation, source)) {
         Inflater inflater(layout.idat);
         if (!inflater.Ready()) {
             Fail(operation, source, "zlib could not start");

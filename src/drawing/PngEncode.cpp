@@ -2,11 +2,12 @@
 // sum of magnitudes (PngFilterChoice), written as IDAT chunks of up to 256 KiB.
 //
 // On Linux the filtered rows are gathered and compressed at once by libdeflate
-// at the asked level: at level 7 its files are no larger than libpng's
-// defaults (zlib level 6 with the same filter choice) on the benchmark's
-// photographs, screenshots, illustrations and charts, in about the time zlib
-// level 5 took over Up-filtered rows before. Without libdeflate (the Windows
-// build) the rows stream through zlib's deflate at the same level.
+// at the asked level (one higher for nearly all-zero filtered images): at the
+// default, 6, its files are no larger than libpng's defaults (zlib level 6
+// with the plain sum heuristic) on the benchmark's photograph, screenshot,
+// illustration and chart, in about the time zlib level 5 took over
+// Up-filtered rows before. Without libdeflate (the Windows build) the rows
+// stream through zlib's deflate at the asked level.
 #include <zlib.h>
 
 #include <algorithm>
@@ -121,6 +122,21 @@ private:
     std::uint32_t adler_ = 1;
 };
 
+// The level the whole filtered image is compressed at: one above `level`
+// (at most 9) when at least 15 of every 16 filtered bytes are zero (flat
+// pictures such as charts and diagrams), where the higher level costs about
+// the same time and saves a little; `level` otherwise.
+int WholeLevel(const std::vector<std::uint8_t>& filtered, int level) noexcept {
+    if (level == 0 || level >= 9) {
+        return level;
+    }
+    std::size_t nonzero = 0;
+    for (const std::uint8_t byte : filtered) {
+        nonzero += byte != 0 ? 1 : 0;
+    }
+    return nonzero * 16 <= filtered.size() ? level + 1 : level;
+}
+
 } // namespace
 
 void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path, int level) {
@@ -191,7 +207,8 @@ void EncodePng(const Bitmap& bitmap, const BitmapData& pixels, const char* path,
             std::swap(rgb, prior);
         }
         if (whole) {
-            const std::vector<std::uint8_t> stream = DeflateWhole(all.data(), all.size(), level);
+            const std::vector<std::uint8_t> stream =
+                DeflateWhole(all.data(), all.size(), WholeLevel(all, level));
             for (std::size_t at = 0; at < stream.size(); at += kIdatBytes) {
                 out.Chunk("IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
             }

@@ -9,6 +9,9 @@
 namespace kivo::detail {
 namespace {
 
+// The weight of None's sum against the others', in sixteenths.
+constexpr std::uint64_t kNoneWeight = 9;
+
 // |v| of a filtered byte read as signed: 0..128.
 inline std::uint32_t Cost(std::uint8_t v) noexcept {
     return v < 128 ? v : 256u - v;
@@ -124,6 +127,11 @@ const std::uint8_t* FilterChoice::Filter(const std::uint8_t* row,
     for (; i < n; ++i) {
         FilterByte(row, prior, i, row[i - bpp], prior[i - bpp], out, cost);
     }
+    // None's sum counts 9/16: rows of a few flat colours (text, panels) are
+    // smaller deflated unfiltered, their colours repeating byte for byte, than
+    // as the differences the sum prefers. Rows of natural images, whose raw
+    // bytes are large, never come near.
+    cost[0] = cost[0] * kNoneWeight / 16;
     std::size_t best = 0;
     for (std::size_t type = 1; type < 5; ++type) {
         if (cost[type] < cost[best]) {

@@ -1,7 +1,7 @@
 // Choosing a PNG filter for each row on encode, the usual way: every filter
 // is tried and the one whose output has the smallest sum of absolute values
-// (the bytes read as signed) is kept, as libpng's default does. Rows that
-// come out small compress well.
+// (the bytes read as signed) is kept, as libpng's default does, except that
+// None's sum counts 9/16 of its value. Rows that come out small compress well.
 #pragma once
 
 #include <cstddef>

@@ -54,9 +54,13 @@ void RgbaToBgraPortable(const std::uint8_t* src, std::uint32_t count, std::uint8
 void RgbToBgrFrom(const std::uint8_t* src, std::size_t first, std::uint32_t count,
                   std::uint8_t* dst) noexcept {
     for (std::size_t i = first; i < count; ++i) {
-        dst[3 * i] = src[3 * i + 2];
-        dst[3 * i + 1] = src[3 * i + 1];
-        dst[3 * i + 2] = src[3 * i];
+        // All three read before any is written: dst may lie just below src.
+        const std::uint8_t r = src[3 * i];
+        const std::uint8_t g = src[3 * i + 1];
+        const std::uint8_t b = src[3 * i + 2];
+        dst[3 * i] = b;
+        dst[3 * i + 1] = g;
+        dst[3 * i + 2] = r;
     }
 }
 

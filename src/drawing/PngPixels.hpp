@@ -16,7 +16,9 @@
 namespace kivo::detail {
 
 // Copies `count` pixels of `bpp` (3 or 4) bytes from `src` to `dst` with the
-// first and third byte exchanged: RGB(A) to BGR(A) and back.
+// first and third byte exchanged: RGB(A) to BGR(A) and back. `dst` may be
+// `src` or overlap it from below (dst < src), as in a row moved down within
+// one buffer: every block is read before it is written.
 void SwapRedBlue(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t count,
                  std::size_t bpp) noexcept;
 

@@ -9,6 +9,10 @@
 
 namespace kivo::detail {
 
+bool HaveInflateWhole() noexcept {
+    return true;
+}
+
 bool InflateWhole(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t n,
                   std::size_t& consumed) {
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();

@@ -4,6 +4,10 @@
 
 namespace kivo::detail {
 
+bool HaveInflateWhole() noexcept {
+    return false;
+}
+
 bool InflateWhole(std::span<const std::uint8_t>, std::uint8_t*, std::size_t, std::size_t&) {
     return false;
 }

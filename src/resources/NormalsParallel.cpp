@@ -84,7 +84,10 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
     if (parts < 2 || ind.size() % 3 != 0) {
         return notSplit();
     }
-    if (!LooksBanded(ind, 2 * parts, vertices)) {
+    // A mesh that looks scattered goes straight to the bitmaps (its ranges
+    // would cover nearly every vertex, and finding them would cost a pass).
+    const bool scattered = !LooksBanded(ind, 2 * parts, vertices);
+    if (scattered) {
         parts = std::min(threads, triangles / kScatteredTrianglesPerThread);
         if (parts < kLeastScatteredParts) {
             return notSplit();
@@ -102,7 +105,8 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
     std::vector<SharedRun> runs;
     std::unique_ptr<Slot[]> slots;
     std::size_t sharedVertices = 0;
-    bool banded = false, bad = false;
+    bool banded = false;
+    std::atomic<bool> bad{false};
     // The bitmap scheme's bitmaps: one per stretch, each cleared by the
     // thread that marks it.
     const std::size_t words = (vertices + 63) / 64;
@@ -112,10 +116,10 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
     // and each stretch's plan, and chooses the scheme.
     const auto plan = [&] {
         for (const IndexRange& r : ranges) {
-            bad = bad || (r.lo <= r.hi && r.hi >= vertices);
-        }
-        if (bad) {
-            return;
+            if (!r.Empty() && r.hi >= vertices) {
+                bad.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
         // Sweep the range ends: coverage count between consecutive ends.
         std::vector<std::pair<std::size_t, int>> ends;
@@ -189,83 +193,124 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
         }
     };
 
-    // Phases: 0 the zero fill (chunk 0, taken first) and the ranges; 1 the
-    // plan; 2 banded stores or bitmap marks; 3 the shared slots copied out or
-    // the bitmaps resolved; 4 the bitmap scheme's stores.
     const std::size_t slices = std::max<std::size_t>(1, std::min(words, stretches));
+    const auto copySharedSlots = [&](std::size_t chunk) {
+        // Each shared vertex takes the slot of the last stretch that
+        // stored it; one no stretch stored stays 0.
+        const std::size_t begin = sharedVertices * chunk / slices,
+                          end = sharedVertices * (chunk + 1) / slices;
+        auto run =
+            std::upper_bound(runs.begin(), runs.end(), begin,
+                             [](std::size_t c, const SharedRun& r) { return c < r.compact; });
+        for (std::size_t c = begin; c < end; ++c) {
+            while (c >= (run - 1)->compact + (run - 1)->count) {
+                ++run;
+            }
+            const std::size_t k = (run - 1)->first + (c - (run - 1)->compact);
+            for (std::size_t s = stretches; s-- > 0;) {
+                const StretchPlan& p = plans[s];
+                if (c >= p.from && c < p.to && p.slots[c - p.from].stored != 0) {
+                    const Slot& slot = p.slots[c - p.from];
+                    nor[3 * k] = slot.x;
+                    nor[3 * k + 1] = slot.y;
+                    nor[3 * k + 2] = slot.z;
+                    break;
+                }
+            }
+        }
+    };
+    const auto fill = [&] {
+        if (unfilled != nullptr) {
+            unfilled->resize(size);
+        }
+    };
+    // The bitmap scheme's steps: stretch s marks its vertices (checking each
+    // index when `check`), the bitmaps of a slice of words keep only what no
+    // later stretch has, stretch s stores what its bitmap kept.
+    const auto mark = [&](std::size_t s, bool check) {
+        std::uint64_t* mine = bits.get() + s * words;
+        std::fill(mine, mine + words, std::uint64_t{0});
+        for (const I k : stretch(s)) {
+            if (check && k >= vertices) {
+                bad.store(true, std::memory_order_relaxed);
+                return;
+            }
+            mine[k / 64] |= std::uint64_t{1} << (k % 64);
+        }
+    };
+    const auto resolve = [&](std::size_t slice) {
+        const std::size_t begin = words * slice / slices, end = words * (slice + 1) / slices;
+        for (std::size_t w = begin; w < end; ++w) {
+            std::uint64_t later = 0;
+            for (std::size_t s = stretches; s-- > 0;) {
+                const std::uint64_t used = bits[s * words + w];
+                bits[s * words + w] = used & ~later;
+                later |= used;
+            }
+        }
+    };
+    const auto storeOwned = [&](std::size_t s) {
+        float scratch[3];
+        CreateNormalPart(pos, stretch(s), nor, OwnedVertices{bits.get() + s * words, scratch});
+    };
+    // A mesh that looks scattered: 0 the zero fill (chunk 0, taken first) and
+    // the marks; 1 the bitmaps resolved; 2 the stores. Otherwise: 0 the zero
+    // fill and the ranges; 1 the plan; 2 banded stores or bitmap marks; 3 the
+    // shared slots copied out or the bitmaps resolved; 4 the bitmap scheme's
+    // stores.
+    if (scattered) {
+        bits.reset(new std::uint64_t[stretches * words]);
+        AdviseHugePages(bits.get(), stretches * words * sizeof(std::uint64_t));
+    }
     const auto job = [&](std::size_t phase, std::size_t chunk) {
         if (phase == 0) {
             if (chunk == 0) {
-                if (unfilled != nullptr) {
-                    unfilled->resize(size);
-                }
+                fill();
+            } else if (scattered) {
+                mark(chunk - 1, true);
             } else {
                 ranges[chunk - 1] = RangeOf(stretch(chunk - 1));
             }
             return;
         }
-        if (phase == 1) {
+        if (phase == 1 && !scattered) {
             plan();
             return;
         }
-        if (bad) {
+        if (bad.load(std::memory_order_relaxed)) {
+            return;
+        }
+        if (scattered) {
+            if (phase == 1) {
+                resolve(chunk);
+            } else {
+                storeOwned(chunk);
+            }
             return;
         }
         if (banded) {
             if (phase == 2) {
                 CreateNormalPart(pos, stretch(chunk), nor, BandedStores(plans[chunk], runs));
             } else if (phase == 3) {
-                // Each shared vertex takes the slot of the last stretch that
-                // stored it; one no stretch stored stays 0.
-                const std::size_t begin = sharedVertices * chunk / slices,
-                                  end = sharedVertices * (chunk + 1) / slices;
-                auto run = std::upper_bound(
-                    runs.begin(), runs.end(), begin,
-                    [](std::size_t c, const SharedRun& r) { return c < r.compact; });
-                for (std::size_t c = begin; c < end; ++c) {
-                    while (c >= (run - 1)->compact + (run - 1)->count) {
-                        ++run;
-                    }
-                    const std::size_t k = (run - 1)->first + (c - (run - 1)->compact);
-                    for (std::size_t s = stretches; s-- > 0;) {
-                        const StretchPlan& p = plans[s];
-                        if (c >= p.from && c < p.to && p.slots[c - p.from].stored != 0) {
-                            const Slot& slot = p.slots[c - p.from];
-                            nor[3 * k] = slot.x;
-                            nor[3 * k + 1] = slot.y;
-                            nor[3 * k + 2] = slot.z;
-                            break;
-                        }
-                    }
-                }
+                copySharedSlots(chunk);
             }
             return;
         }
         if (phase == 2) {
-            std::uint64_t* mine = bits.get() + chunk * words;
-            std::fill(mine, mine + words, std::uint64_t{0});
-            for (const I k : stretch(chunk)) {
-                mine[k / 64] |= std::uint64_t{1} << (k % 64);
-            }
+            mark(chunk, false);
         } else if (phase == 3) {
-            const std::size_t begin = words * chunk / slices, end = words * (chunk + 1) / slices;
-            for (std::size_t w = begin; w < end; ++w) {
-                std::uint64_t later = 0;
-                for (std::size_t s = stretches; s-- > 0;) {
-                    const std::uint64_t used = bits[s * words + w];
-                    bits[s * words + w] = used & ~later;
-                    later |= used;
-                }
-            }
+            resolve(chunk);
         } else {
-            float scratch[3];
-            CreateNormalPart(pos, stretch(chunk), nor,
-                             OwnedVertices{bits.get() + chunk * words, scratch});
+            storeOwned(chunk);
         }
     };
-    const std::size_t chunks[] = {stretches + 1, 1, stretches, slices, stretches};
-    RunChunks(parts, chunks, job);
-    if (bad) {
+    const std::size_t bandedChunks[] = {stretches + 1, 1, stretches, slices, stretches};
+    const std::size_t scatteredChunks[] = {stretches + 1, slices, stretches};
+    RunChunks(parts,
+              scattered ? std::span<const std::size_t>(scatteredChunks)
+                        : std::span<const std::size_t>(bandedChunks),
+              job);
+    if (bad.load(std::memory_order_relaxed)) {
         return ParallelScheme::NotSplit;
     }
     return banded ? ParallelScheme::Banded : ParallelScheme::Bitmaps;

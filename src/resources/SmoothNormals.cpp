@@ -41,35 +41,48 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
     return nor;
 }
 
+// The index array in blocks of this many triangles, each with the range of
+// its vertices, so that a thread skips the blocks that name none of its own.
+constexpr std::size_t kBlockTriangles = 1024;
+
 // One of several threads: the sums and normals of vertices first .. last - 1
-// only, from every triangle that touches them (every index already checked).
+// only, from every triangle that touches them (every index already checked),
+// in the blocks whose range meets them.
 template <class I>
-void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind, float* n,
-                          std::size_t first, std::size_t last) {
+void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind,
+                          std::span<const detail::IndexRange> blocks, float* n, std::size_t first,
+                          std::size_t last) {
     const float* p = pos.data();
     const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
     const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
-    for (std::size_t i = 0; i < ind.size(); i += 3) {
-        const std::size_t a = ind[i], b = ind[i + 1], c = ind[i + 2];
-        if (!mine(a) && !mine(b) && !mine(c)) {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b].Empty() || blocks[b].hi < first || blocks[b].lo >= last) {
             continue;
         }
-        const Vector3 p1 = at(b);
-        const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
-        for (const std::size_t k : {a, b, c}) {
-            if (mine(k)) {
-                n[3 * k] += face.X;
-                n[3 * k + 1] += face.Y;
-                n[3 * k + 2] += face.Z;
+        const std::size_t end = std::min(ind.size(), 3 * kBlockTriangles * (b + 1));
+        for (std::size_t i = 3 * kBlockTriangles * b; i < end; i += 3) {
+            const std::size_t a = ind[i], b1 = ind[i + 1], c = ind[i + 2];
+            if (!mine(a) && !mine(b1) && !mine(c)) {
+                continue;
+            }
+            const Vector3 p1 = at(b1);
+            const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
+            for (const std::size_t k : {a, b1, c}) {
+                if (mine(k)) {
+                    n[3 * k] += face.X;
+                    n[3 * k + 1] += face.Y;
+                    n[3 * k + 2] += face.Z;
+                }
             }
         }
     }
     detail::NormaliseSums(n, first, last);
 }
 
-// Phase 0 checks a stretch of ind per part (the first bad entry of each is
-// kept, and the earliest of all is thrown, as one thread would); phase 1 sums
-// and normalises a range of vertices per part.
+// Phase 0 finds the range of each block of a stretch of ind per part and
+// checks it (the first bad entry of each part is kept, and the earliest of
+// all is thrown, as one thread would); phase 1 sums and normalises a range of
+// vertices per part.
 template <class I>
 std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I> ind,
                                    Threads threads) {
@@ -93,21 +106,30 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
     std::atomic<std::size_t> firstBad{kNone};
     std::vector<float> nor = detail::NewNormalArray(pos.size());
     const std::size_t count = parts;
+    std::vector<detail::IndexRange> blocks((triangles + kBlockTriangles - 1) / kBlockTriangles);
     const auto job = [&](std::size_t phase, std::size_t part) {
         if (phase == 0) {
-            const std::size_t begin = ind.size() * part / count,
-                              end = ind.size() * (part + 1) / count;
-            for (std::size_t i = begin; i < end; ++i) {
-                if (ind[i] >= vertices) {
-                    std::size_t seen = firstBad.load(std::memory_order_relaxed);
-                    while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+            const std::size_t begin = blocks.size() * part / count,
+                              end = blocks.size() * (part + 1) / count;
+            for (std::size_t b = begin; b < end; ++b) {
+                const std::size_t from = 3 * kBlockTriangles * b,
+                                  to = std::min(ind.size(), from + 3 * kBlockTriangles);
+                blocks[b] = detail::RangeOf(ind.subspan(from, to - from));
+                if (blocks[b].hi < vertices) {
+                    continue;
+                }
+                for (std::size_t i = from; i < to; ++i) {
+                    if (ind[i] >= vertices) {
+                        std::size_t seen = firstBad.load(std::memory_order_relaxed);
+                        while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+                        }
+                        return;
                     }
-                    return;
                 }
             }
         } else if (firstBad.load(std::memory_order_relaxed) == kNone) {
-            SumAndNormaliseRange(pos, ind, nor.data(), vertices * part / count,
-                                 vertices * (part + 1) / count);
+            SumAndNormaliseRange(pos, ind, std::span<const detail::IndexRange>(blocks), nor.data(),
+                                 vertices * part / count, vertices * (part + 1) / count);
         }
     };
     const std::size_t chunks[] = {parts, parts};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/PixelFormat.hpp"
@@ -23,8 +24,10 @@ namespace {
 // Never reaches a real display: the recording window system answers every call.
 #if defined(_WIN32)
 const NativeWindow kWindow = NativeWindow::Win32(reinterpret_cast<HWND__*>(0x1000));
+const NativeWindow kOther = NativeWindow::Win32(reinterpret_cast<HWND__*>(0x2000));
 #else
 const NativeWindow kWindow = NativeWindow::X11(reinterpret_cast<_XDisplay*>(0x1000), 42);
+const NativeWindow kOther = NativeWindow::X11(reinterpret_cast<_XDisplay*>(0x1000), 43);
 #endif
 
 std::vector<std::string> ListedNames() {
@@ -160,6 +163,36 @@ TEST_F(Binding, AFailedMakeCurrentStillHoldsTheNewDeviceContext) {
 
     EXPECT_EQ(system.calls,
               (Calls{"GetDC -> 3", "MakeCurrent(3, 101)", "ReleaseDC(2)", "SwapBuffers(3)"}));
+}
+
+// WGL leaves no context current after a failed wglMakeCurrent: the binding
+// then no longer counts the thread's context as current here, so another
+// thread can make it current, and a swap makes it current for the swap only.
+TEST_F(Binding, AMakeCurrentThatLeavesNoneCurrentFreesTheThreadsContext) {
+    const std::intptr_t other = GL::Init(kOther)[1];
+    ASSERT_NE(other, 0);
+    ASSERT_NE(GL::Init(kWindow)[0], 0);
+    ASSERT_NE(GL::MakeCurrent(kOther), 0);
+    system.makeCurrentResult = false;
+    system.failedMakeCurrentReleases = true;
+
+    EXPECT_EQ(GL::MakeCurrent(kWindow), 0);
+
+    system.makeCurrentResult = true;
+    std::intptr_t there = 0;
+    std::string why;
+    std::thread([&] {
+        there = GL::MakeCurrent(kOther);
+        why = GL::LastError();
+        GL::MakeCurrent();
+    }).join();
+    EXPECT_NE(there, 0) << "the context is current on no thread: " << why;
+
+    // The thread's context stays its context, current for the swap only.
+    system.calls.clear();
+    EXPECT_TRUE(GL::SwapBuffers());
+    EXPECT_EQ(system.CallsWithoutLookups(), (Calls{"MakeCurrent(6, " + std::to_string(other) + ")",
+                                                   "SwapBuffers(6)", "MakeCurrent(6, 0)"}));
 }
 
 TEST_F(Binding, InitReportsAFailedMakeCurrentAsZeroAndStillFillsTheTable) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drawing/DeflateWhole.hpp"
 #include "drawing/PngFilterChoice.hpp"
 #include "kivo/Drawing.hpp"
 #include "support/BitmapPixels.hpp"
@@ -418,9 +419,48 @@ TEST_F(Png, CompressionLevelsKeepThePixelsAndTradeSizeForTime) {
     }
     EXPECT_GE(sizes[0], 64u * (1 + 96 * 4));
     EXPECT_LT(sizes[9], sizes[1]);
-    EXPECT_LT(sizes[7], sizes[0] / 4);
+    EXPECT_LT(sizes[6], sizes[0] / 4);
     picture.Save(File("default.png"));
-    EXPECT_EQ(ReadFile(File("default.png")).size(), sizes[7]);
+    EXPECT_EQ(ReadFile(File("default.png")).size(), sizes[6]); // the default is level 6
+}
+
+// A picture whose filtered rows are nearly all zero (a flat chart) is
+// compressed one level higher than asked, where that costs it no time; a
+// picture with detail is compressed at the level asked.
+TEST_F(Png, NearlyFlatPicturesTakeTheNextLevel) {
+    if (!kivo::detail::HaveDeflateWhole()) {
+        GTEST_SKIP() << "this build streams through zlib at the level asked";
+    }
+    Bitmap flat(300, 200, PF::Format24bppRgb);
+    Bitmap detailed = Pattern(300, 200, PF::Format24bppRgb);
+    {
+        const BitmapData d =
+            flat.LockBits(Whole(flat), ImageLockMode::WriteOnly, PF::Format24bppRgb);
+        for (int y = 0; y < 200; ++y) {
+            auto* row = static_cast<std::uint8_t*>(d.Scan0) + y * d.Stride;
+            for (int x = 0; x < 300 * 3; ++x) {
+                row[x] = (x / 3) % 50 == 0 || y % 40 == 0 ? 90 : 255; // a grid on white
+            }
+        }
+        flat.UnlockBits(d);
+    }
+    auto bytes = [&](const Bitmap& bm, int level) {
+        const fs::path path = File("level" + std::to_string(level) + ".png");
+        bm.Save(path, PngOptions{level});
+        return ReadFile(path);
+    };
+    // The zlib header's level class (after the signature, IHDR and the IDAT's
+    // length and type), as libdeflate writes it: 0x01 fastest (level 1), 0x5E
+    // fast (2 to 5), 0x9C default (6 and 7), 0xDA slowest (8 and 9).
+    auto levelClass = [&](const Bitmap& bm, int level) { return bytes(bm, level).at(42); };
+    EXPECT_EQ(levelClass(flat, 1), 0x5E);
+    EXPECT_EQ(levelClass(flat, 7), 0xDA);
+    EXPECT_EQ(levelClass(flat, 9), 0xDA);
+    EXPECT_EQ(levelClass(detailed, 1), 0x01);
+    EXPECT_EQ(levelClass(detailed, 7), 0x9C);
+    bytes(flat, 6);
+    Bitmap loaded = Bitmap::FromFile(File("level6.png"));
+    EXPECT_EQ(Pixels(loaded, PF::Format24bppRgb), Pixels(flat, PF::Format24bppRgb));
 }
 
 // The filter of each row is the one whose output is smallest in magnitude:
@@ -440,6 +480,12 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
     }
     const std::vector<std::uint8_t> zeros(n);
     EXPECT_EQ(choice.Filter(row.data(), zeros.data())[0], 1); // Sub: all 5 (and Paeth ties)
+    // Two flat colours, 10 and 250 (-6), in runs: None sums to 8 a pixel on
+    // average, Sub to less (only the edges cost), yet None wins at 9/16 of its sum.
+    for (std::size_t i = 0; i < n; ++i) {
+        row[i] = (i / 3) % 6 < 3 ? 10 : 250;
+    }
+    EXPECT_EQ(choice.Filter(row.data(), zeros.data())[0], 0);
 
     auto paeth = [](int a, int b, int c) {
         const int p = a + b - c;
@@ -465,6 +511,9 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
                 out[i] = static_cast<std::uint8_t>(row[i] - predicted[type]);
                 cost += out[i] < 128 ? out[i] : 256 - out[i];
             }
+            if (type == 0) {
+                cost = cost * 9 / 16; // None's sum counts 9/16
+            }
             if (cost < best) {
                 best = cost;
                 bestType = type;
@@ -474,6 +523,82 @@ TEST_F(Png, EachRowTakesTheFilterWithTheSmallestOutput) {
         const std::uint8_t* chosen = choice.Filter(row.data(), prior.data());
         ASSERT_EQ(chosen[0], bestType) << "trial " << trial;
         EXPECT_EQ(std::vector<std::uint8_t>(chosen + 1, chosen + 1 + n), bestBytes);
+    }
+}
+
+// Filters `pixels` (rows of `length` bytes, `bpp` per pixel) with `type` for
+// every row: the scanlines of a PNG, each with its filter byte.
+std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& pixels, std::size_t length,
+                                   std::size_t bpp, std::uint8_t firstType) {
+    std::vector<std::uint8_t> out;
+    const std::size_t height = pixels.size() / length;
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto type = static_cast<std::uint8_t>((firstType + y) % 5);
+        out.push_back(type);
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto at = [&](std::size_t row, std::size_t col) -> int {
+                return row < height && col < length ? pixels[row * length + col] : 0;
+            };
+            const int x = at(y, i);
+            const int a = i >= bpp ? at(y, i - bpp) : 0;
+            const int b = y > 0 ? at(y - 1, i) : 0;
+            const int c = y > 0 && i >= bpp ? at(y - 1, i - bpp) : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            const int predicted[5] = {0, a, b, (a + b) / 2, paeth};
+            out.push_back(static_cast<std::uint8_t>(x - predicted[type]));
+        }
+    }
+    return out;
+}
+
+// 8-bit RGB and RGBA files are decoded within the bitmap's own memory: rows
+// move down as they are unfiltered, and 24-bit rows may be longer (padded) or
+// shorter than their scanlines. Every width class, every filter after every
+// other, one row and several.
+TEST_F(Png, EightBitRgbAndRgbaDecodeInEveryRowLayout) {
+    for (const bool alpha : {false, true}) {
+        const std::size_t bpp = alpha ? 4 : 3;
+        for (std::uint32_t width = 1; width <= 9; ++width) {
+            for (const std::uint32_t height : {1u, 2u, 7u}) {
+                for (std::uint8_t first = 0; first < 5; ++first) {
+                    SCOPED_TRACE((alpha ? "RGBA " : "RGB ") + std::to_string(width) + "x" +
+                                 std::to_string(height) + " first filter " + std::to_string(first));
+                    const std::size_t length = width * bpp;
+                    std::vector<std::uint8_t> pixels(length * height);
+                    std::uint32_t state = width * 977 + height * 31 + first;
+                    for (std::uint8_t& v : pixels) {
+                        state = state * 1664525u + 1013904223u;
+                        v = static_cast<std::uint8_t>(state >> 24);
+                    }
+                    const std::vector<std::uint8_t> png =
+                        SimplePng(width, height, 8, alpha ? PngColor::Rgba : PngColor::Rgb,
+                                  Filtered(pixels, length, bpp, first));
+                    Bitmap bm = Bitmap::FromMemory(png);
+                    const PF format = alpha ? PF::Format32bppArgb : PF::Format24bppRgb;
+                    ASSERT_EQ(bm.PixelFormat(), format);
+                    const BitmapData d = bm.LockBits(Whole(bm), ImageLockMode::ReadOnly, format);
+                    for (std::uint32_t y = 0; y < height; ++y) {
+                        const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + y * d.Stride;
+                        for (std::size_t x = 0; x < width; ++x) {
+                            const std::uint8_t* want = pixels.data() + y * length + x * bpp;
+                            ASSERT_EQ(row[x * bpp], want[2]) << "pixel " << x << ", " << y;
+                            ASSERT_EQ(row[x * bpp + 1], want[1]);
+                            ASSERT_EQ(row[x * bpp + 2], want[0]);
+                            if (alpha) {
+                                ASSERT_EQ(row[x * bpp + 3], want[3]);
+                            }
+                        }
+                        // The bytes that pad a row to its stride are zero, as in a new bitmap.
+                        for (std::size_t i = length; i < static_cast<std::size_t>(d.Stride); ++i) {
+                            ASSERT_EQ(row[i], 0) << "padding byte " << i << " of row " << y;
+                        }
+                    }
+                    bm.UnlockBits(d);
+                }
+            }
+        }
     }
 }
 

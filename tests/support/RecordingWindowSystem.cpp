@@ -97,7 +97,14 @@ std::intptr_t RecordingWindowSystem::CreateContext(std::intptr_t hdc,
 
 bool RecordingWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     calls.push_back("MakeCurrent(" + Text(hdc) + ", " + Text(hglrc) + ")");
+    if (makeCurrentResult || failedMakeCurrentReleases) {
+        current = makeCurrentResult ? hglrc : 0;
+    }
     return makeCurrentResult;
+}
+
+std::intptr_t RecordingWindowSystem::CurrentContext() {
+    return current; // a query: not recorded
 }
 
 bool RecordingWindowSystem::SwapBuffers(std::intptr_t hdc) {

@@ -27,6 +27,7 @@ public:
     std::int32_t format = 7;         // what ChoosePixelFormat returns
     bool createContextFails = false; // CreateContext returns 0
     bool makeCurrentResult = true;
+    bool failedMakeCurrentReleases = false; // a failed MakeCurrent leaves none current (WGL)
     bool swapBuffersResult = true;
     std::set<std::string> offered; // names GetProcAddress answers (all others: null)
 
@@ -45,6 +46,10 @@ public:
     // The pfd passed to the last ChoosePixelFormat and SetPixelFormat.
     detail::PixelFormatDescriptor chosenWith{};
     detail::PixelFormatDescriptor setWith{};
+
+    // What CurrentContext answers: the context of the latest MakeCurrent that
+    // succeeded (0 after a release, or a failure with failedMakeCurrentReleases).
+    std::intptr_t current = 0;
 
 private:
     detail::WindowSystem* previous_;

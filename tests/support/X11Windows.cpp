@@ -50,7 +50,7 @@ unsigned long PixelOnScreen(Display* display, unsigned long window, int x, int y
     return rgb;
 }
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::string& screen) {
     int ready[2] = {-1, -1};
     if (pipe(ready) != 0) {
         return;
@@ -61,7 +61,7 @@ PrivateXServer::PrivateXServer() {
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", ready[1]);
         // Xvfb picks a free display number and writes it to the pipe when it is ready.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "320x240x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -23,10 +23,10 @@ unsigned long MakeX11Window(_XDisplay* display, int size, _XEvent* firstExpose =
 unsigned long PixelOnScreen(_XDisplay* display, unsigned long window, int x, int y);
 
 // An Xvfb server of this process's own, started on a free display number and
-// stopped (killed) with the object.
+// stopped (killed) with the object. `screen` is Xvfb's "WIDTHxHEIGHTxDEPTH".
 class PrivateXServer {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(const std::string& screen = "320x240x24");
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -3,6 +3,8 @@
 
 #include <EGL/egl.h>
 
+#include <string>
+
 #include "context/WindowRecord.hpp"
 
 namespace kivo::detail {
@@ -17,6 +19,12 @@ struct EglWindowRecord : WindowRecord {
     bool srgb = false;                   // the surface has the sRGB colour space
     std::int32_t surfaceWidth = 0;       // offscreen windows: the size the pbuffer was made at
     std::int32_t surfaceHeight = 0;
+    // X11 windows with a surface: the size request in flight (x11/X11SizeProbe.hpp).
+    unsigned int sizeRequest = 0; // its sequence number, 0: none in flight
+    bool sizeRequestSent = false; // a swap has sent it to the X server
+    bool askedSinceSwap = false;  // a MakeCurrent has asked since the last swap
+    int sizeError = 0;            // the X error it met (a window gone), 0: none
+    std::string sizeProblem;      // that error, described
 };
 
 // The EGL record of an offscreen window, or null for an X11 window. Every

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "context/ContextDescriptions.hpp"
 #include "context/ContextRecords.hpp"
@@ -15,6 +16,7 @@
 #include "context/egl/EglConfig.hpp"
 #include "context/egl/EglErrors.hpp"
 #include "context/x11/X11ErrorTrap.hpp"
+#include "context/x11/X11SizeProbe.hpp"
 #include "context/x11/X11Window.hpp"
 #include "gl/CommandTable.hpp"
 #include "gl/ContextFeatures.hpp"
@@ -111,14 +113,6 @@ std::string WindowName(const EglWindowRecord& record) {
                Hex(reinterpret_cast<std::uintptr_t>(record.window.waylandSurface()));
     }
     return "window " + Hex(record.window.window());
-}
-
-// Under `trap` (open for X11 windows only): a request that fails, later, when
-// the window is gone, so that a destroyed window shows without a round trip.
-void ProbeIfX11(const EglWindowRecord& record, const std::optional<X11ErrorTrap>& trap) {
-    if (trap) {
-        X11ProbeWindow(record.window.display(), record.window.window());
-    }
 }
 
 // Opens `trap` on the X11 connection of an X11 window; nothing for other windows.
@@ -301,7 +295,7 @@ bool EglWindowSystem::StillThere(EglWindowRecord& record) {
                             WindowName(record) + " does not exist (" + trap.Describe() + ")", true);
 }
 
-bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool read) {
+bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool unsent) {
     _XDisplay* x = nullptr;
     unsigned long id = 0;
     bool held = false;
@@ -321,11 +315,21 @@ bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool read) {
     std::string problem;
     int error = 0;
     if (held) {
-        // No round trip: the errors of the window's earlier calls that have come in.
-        if (read) {
-            X11ReadWithoutWaiting(x);
+        // No round trip: what has come in of the window's earlier requests.
+        TakeSizeAnswer(hdc, unsent);
+        {
+            const std::lock_guard lock(mutex_);
+            if (EglWindowRecord* record = deviceContexts_.Find(hdc); record != nullptr) {
+                error = std::exchange(record->sizeError, 0);
+                problem = std::move(record->sizeProblem);
+                record->sizeProblem.clear();
+            }
         }
-        error = X11ErrorTrap::TakeLateError(x, id, problem);
+        if (error == 0) {
+            error = X11ErrorTrap::TakeLateError(x, id, problem);
+        } else {
+            X11ErrorTrap::TakeLateError(x, id, problem); // the same window's, said once
+        }
     } else {
         // A window kivo has no surface for yet: one round trip tells whether it exists.
         X11ErrorTrap trap(x);
@@ -354,6 +358,75 @@ bool EglWindowSystem::CheckX11Window(std::intptr_t hdc, bool read) {
                                  : "an earlier call on " + WindowName(*record) + " failed (" +
                                        problem + ")",
                             gone);
+}
+
+void EglWindowSystem::TakeSizeAnswer(std::intptr_t hdc, bool unsent) {
+    _XDisplay* x = nullptr;
+    unsigned int request = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        EglWindowRecord* record = deviceContexts_.Find(hdc);
+        if (record == nullptr || !IsX11(*record) || record->sizeRequest == 0 ||
+            (!unsent && !record->sizeRequestSent) || X11ConnectionLost(record->window.display())) {
+            return;
+        }
+        x = record->window.display();
+        request = std::exchange(record->sizeRequest, 0u); // taken: no other thread reads it
+    }
+    X11SizeAnswer answer = X11TakeSize(x, request);
+    const std::lock_guard lock(mutex_);
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr) {
+        if (answer.kind == X11SizeAnswer::Kind::NotYet) {
+            X11DropSizeAnswer(x, request);
+        }
+        return;
+    }
+    switch (answer.kind) {
+    case X11SizeAnswer::Kind::NotYet:
+        record->sizeRequest = request;
+        break;
+    case X11SizeAnswer::Kind::Size:
+        record->width = answer.width;
+        record->height = answer.height;
+        break;
+    case X11SizeAnswer::Kind::Error:
+        record->sizeError = answer.error;
+        record->sizeProblem = std::move(answer.problem);
+        break;
+    }
+}
+
+void EglWindowSystem::AskSize(EglWindowRecord& record, bool fromSwap) {
+    if (!IsX11(record)) {
+        return;
+    }
+    const bool askedThisFrame = fromSwap && std::exchange(record.askedSinceSwap, false);
+    if (record.sizeRequest != 0 || askedThisFrame) {
+        return;
+    }
+    record.sizeRequest = X11AskSize(record.window.display(), record.window.window());
+    record.sizeRequestSent = false;
+    record.askedSinceSwap = !fromSwap;
+}
+
+void EglWindowSystem::RefreshSurfaceSize(std::intptr_t hdc, bool wait) {
+    if (!wait) {
+        TakeSizeAnswer(hdc, true);
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    EglWindowRecord* record = deviceContexts_.Find(hdc);
+    if (record == nullptr || !IsX11(*record) || X11ConnectionLost(record->window.display())) {
+        return;
+    }
+    // The size now: an answer still in flight would be older.
+    if (record->sizeRequest != 0) {
+        X11DropSizeAnswer(record->window.display(), std::exchange(record->sizeRequest, 0u));
+    }
+    // A window gone keeps the size it had; its next call reports it.
+    const X11ErrorTrap trap(record->window.display());
+    X11WindowSize(record->window.display(), record->window.window(), record->width, record->height);
 }
 
 EglWindowRecord* EglWindowSystem::DrawableRecord(std::intptr_t hdc,
@@ -439,6 +512,14 @@ bool EglWindowSystem::Outcome(const char* call, bool succeeded, EglWindowRecord&
 
 void EglWindowSystem::FreeSurface(EglWindowRecord& record, bool releaseContext) noexcept {
     deviceContexts_.ForgetWindow(&record);
+    if (record.sizeRequest != 0 && !X11ConnectionLost(record.window.display())) {
+        X11DropSizeAnswer(record.window.display(), record.sizeRequest);
+    }
+    record.sizeRequest = 0;
+    record.sizeRequestSent = false;
+    record.askedSinceSwap = false;
+    record.sizeError = 0;
+    record.sizeProblem.clear();
     if (record.surface == EGL_NO_SURFACE) {
         return;
     }
@@ -870,42 +951,78 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (record == nullptr) {
         return false;
     }
-    if (context->display != record->display) {
-        // EGL would only say EGL_BAD_CONTEXT.
-        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
-                      " belongs to another display than " + WindowName(*record) +
-                      " (another X or Wayland connection, or the offscreen one): a window "
-                      "there needs a GL::Init of its own");
+    if (!SameDisplay(*context, hglrc, *record)) {
         return false;
     }
-    ProbeIfX11(*record, trap);
-    return Outcome("eglMakeCurrent",
-                   eglMakeCurrent(record->display, record->surface, record->surface,
-                                  context->context) == EGL_TRUE,
-                   *record, trap);
+    const bool current = Outcome("eglMakeCurrent",
+                                 eglMakeCurrent(record->display, record->surface, record->surface,
+                                                context->context) == EGL_TRUE,
+                                 *record, trap);
+    // After the trap has closed: Xlib takes the connection back there, which
+    // would send the request on its own. Here it goes out with the driver's
+    // next request (its size query as the frame begins to draw).
+    trap.reset();
+    if (current) {
+        AskSize(*record, false);
+    }
+    return current;
+}
+
+std::intptr_t EglWindowSystem::CurrentContext() {
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        return 0;
+    }
+    return reinterpret_cast<std::intptr_t>(eglGetCurrentContext());
+}
+
+bool EglWindowSystem::SameDisplay(const Context& context, std::intptr_t hglrc,
+                                  const EglWindowRecord& record) {
+    if (context.display == record.display) {
+        return true;
+    }
+    // EGL would only say EGL_BAD_MATCH or EGL_BAD_CONTEXT.
+    ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                  " belongs to another display than " + WindowName(record) +
+                  " (another X or Wayland connection, or the offscreen one): a window "
+                  "there needs a GL::Init of its own");
+    return false;
+}
+
+bool EglWindowSystem::CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc) {
+    const std::lock_guard lock(mutex_);
+    const EglWindowRecord* record = LiveRecord(hdc);
+    if (record == nullptr) {
+        return false;
+    }
+    const Context* context = FindContext(hglrc);
+    if (context == nullptr) {
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
+                      "its display)");
+        return false;
+    }
+    return SameDisplay(*context, hglrc, *record);
 }
 
 bool EglWindowSystem::SwapBuffers(std::intptr_t hdc) {
-    if (!CheckX11Window(hdc, false)) {
+    // The swap sends what waits in the queue anyway: the answer to a request
+    // not sent yet costs at most a non-blocking read.
+    if (!CheckX11Window(hdc, true)) {
         return false;
     }
-    {
-        const std::lock_guard lock(mutex_);
-        // The check was made above; a trap for the call (no round trip when all goes well).
-        std::optional<X11ErrorTrap> trap;
-        EglWindowRecord* record = DrawableRecord(hdc, trap);
-        if (record == nullptr) {
-            return false;
-        }
-        ProbeIfX11(*record, trap);
-        if (!Outcome("eglSwapBuffers", eglSwapBuffers(record->display, record->surface) == EGL_TRUE,
-                     *record, trap)) {
-            return false;
-        }
+    const std::lock_guard lock(mutex_);
+    // The check was made above; a trap for the call (no round trip when all goes well).
+    std::optional<X11ErrorTrap> trap;
+    EglWindowRecord* record = DrawableRecord(hdc, trap);
+    if (record == nullptr) {
+        return false;
     }
-    // What the X server has sent by now (one non-blocking read): errors of
-    // earlier calls that have come in show now, not a call later.
-    return CheckX11Window(hdc, true);
+    AskSize(*record, true);
+    const bool swapped = eglSwapBuffers(record->display, record->surface) == EGL_TRUE;
+    if (swapped && record->sizeRequest != 0) {
+        record->sizeRequestSent = true; // the swap wrote the connection's queue
+    }
+    return Outcome("eglSwapBuffers", swapped, *record, trap);
 }
 
 namespace {

@@ -39,6 +39,8 @@ public:
     // The operations of WindowSystem (context/WindowSystem.hpp).
     KIVO_WINDOW_SYSTEM_OPERATIONS
     void GetProcAddresses(const char* const* names, std::size_t count, ProcAddress* out) override;
+    bool CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc) override;
+    void RefreshSurfaceSize(std::intptr_t hdc, bool wait) override;
     bool ResizeWindow(const NativeWindow& window, std::int32_t width, std::int32_t height) override;
 
     // What the tests and reports look at.
@@ -78,15 +80,23 @@ private:
     X11Display* ConnectionOf(const EglWindowRecord& record);
     // The live device context's record, or null with the failure reported.
     EglWindowRecord* LiveRecord(std::intptr_t hdc);
-    // For a live device context of an X11 window: reports the errors of the
-    // window's earlier calls that Xlib has read (with `read`, after reading what
-    // the X server has sent by now: no round trip, one non-blocking read;
-    // a window kivo has no surface for yet: one round trip), without holding the
-    // lock, so that Xlib's I/O error handlers, should the connection break
-    // there, run with no lock of the window system held. False, reported, when
-    // the window is gone (its records freed), an earlier call failed or the
-    // connection is lost; true otherwise.
-    bool CheckX11Window(std::intptr_t hdc, bool read);
+    // For a live device context of an X11 window: reports what the window's
+    // earlier calls met (the answer to its size request, when it has come in,
+    // and the errors Xlib has read; no round trip, at most one non-blocking
+    // read; a window kivo has no surface for yet: one round trip), without
+    // holding the lock, so that Xlib's I/O error handlers, should the
+    // connection break there, run with no lock of the window system held.
+    // `unsent`: takes the answer even when no swap has sent the request yet.
+    // False, reported, when the window is gone (its records freed), an earlier
+    // call failed or the connection is lost; true otherwise.
+    bool CheckX11Window(std::intptr_t hdc, bool unsent);
+    // Takes the answer to the X11 window's size request when it has come in
+    // (see CheckX11Window): a size goes into the record, an error waits there
+    // for CheckX11Window. Takes the lock itself, and not while it reads.
+    void TakeSizeAnswer(std::intptr_t hdc, bool unsent);
+    // Sends the X11 window's next size request, when none is in flight: from
+    // MakeCurrent, or from a swap that no MakeCurrent asked for since the last.
+    static void AskSize(EglWindowRecord& record, bool fromSwap);
     // True, with the failure reported, when the X connection met an I/O error.
     static bool ReportIfLost(_XDisplay* display);
     // X11 windows: false, with the failure reported and the records freed, when
@@ -119,6 +129,10 @@ private:
     // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
     void DeleteContextsOf(EGLDisplay display) noexcept;
     const Context* FindContext(std::intptr_t hglrc) const noexcept;
+    // False, reported naming both, when `context` lives on another display than
+    // the window of `record`.
+    static bool SameDisplay(const Context& context, std::intptr_t hglrc,
+                            const EglWindowRecord& record);
 
     mutable std::mutex mutex_;
     DeviceContexts deviceContexts_;

@@ -283,6 +283,10 @@ bool WglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     return true;
 }
 
+std::intptr_t WglWindowSystem::CurrentContext() {
+    return reinterpret_cast<std::intptr_t>(wglGetCurrentContext());
+}
+
 bool WglWindowSystem::SwapBuffers(std::intptr_t hdc) {
     bool offscreen = false;
     {

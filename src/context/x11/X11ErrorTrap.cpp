@@ -65,6 +65,11 @@ struct Watched {
     LateRecord late[kLate];
     std::size_t lateCount = 0;
     std::atomic<std::size_t> anyWatch{0}; // watchCount, read without the lock
+    // The display and answered serial of the latest DropAnswered: until the X
+    // server has answered more, it has nothing more to drop (a watch is added
+    // only for requests not answered yet).
+    Display* scannedDisplay = nullptr;
+    unsigned long scannedAnswered = 0;
 };
 
 // How many traps this thread has open (the outermost one is installed).
@@ -84,6 +89,11 @@ Watched& Watches() {
 // Drops the watches of `display` that the X server has answered: every error of
 // theirs has been read (errors come in the order of the requests).
 void DropAnswered(Watched& w, Display* display, unsigned long lastAnswered) {
+    if (display == w.scannedDisplay && lastAnswered == w.scannedAnswered) {
+        return;
+    }
+    w.scannedDisplay = display;
+    w.scannedAnswered = lastAnswered;
     const auto answered = [&](const Watch& watch) {
         return watch.display == display && watch.end - 1 <= lastAnswered;
     };
@@ -165,23 +175,27 @@ void StopLingering() {
 }
 
 std::string DescribeError(Display* display, const XErrorEvent& error) {
-    char text[256] = {};
-    XGetErrorText(display, error.error_code, text, sizeof text);
-    // Core requests have names in Xlib's error database; extension requests do not.
-    const std::string major = std::to_string(error.request_code);
-    char request[128] = {};
-    XGetErrorDatabaseText(display, "XRequest", major.c_str(), "", request, sizeof request);
-    std::string out(text);
-    out.append(" on ");
-    if (request[0] != '\0') {
-        out.append(request);
-    } else {
-        out.append("request ").append(major).append(".").append(std::to_string(error.minor_code));
-    }
-    return out;
+    return DescribeX11Error(display, error.error_code, error.request_code, error.minor_code);
 }
 
 } // namespace
+
+std::string DescribeX11Error(_XDisplay* display, int code, int major, int minor) {
+    char text[256] = {};
+    XGetErrorText(display, code, text, sizeof text);
+    // Core requests have names in Xlib's error database; extension requests do not.
+    const std::string request = std::to_string(major);
+    char name[128] = {};
+    XGetErrorDatabaseText(display, "XRequest", request.c_str(), "", name, sizeof name);
+    std::string out(text);
+    out.append(" on ");
+    if (name[0] != '\0') {
+        out.append(name);
+    } else {
+        out.append("request ").append(request).append(".").append(std::to_string(minor));
+    }
+    return out;
+}
 
 X11ErrorTrap::X11ErrorTrap(_XDisplay* display)
     : display_(display), outermost_(openOnThisThread++ == 0) {
@@ -212,8 +226,11 @@ X11ErrorTrap::~X11ErrorTrap() {
     OpenTrap& trap = Trap();
     Watched& w = Watches();
     bool synced = true;
-    if (watchedWindow_ != 0 && X11ConnectionLost(display_)) {
-        synced = false; // nothing more is asked of a broken connection
+    // Nothing more is asked of a broken connection; and when no request was
+    // sent under the trap, there is nothing to watch or wait for.
+    if (watchedWindow_ != 0 &&
+        (X11ConnectionLost(display_) || watchedEnd_ == trap.firstSerial.load())) {
+        synced = false;
     } else if (watchedWindow_ != 0 && XLastKnownRequestProcessed(display_) + 1 != watchedEnd_) {
         const std::lock_guard lock(w.lock);
         DropAnswered(w, display_, XLastKnownRequestProcessed(display_));
@@ -292,6 +309,9 @@ void X11ErrorTrap::Forget(_XDisplay* display, unsigned long window) noexcept {
                            [&](const LateRecord& r) { return gone(r.display, r.window); });
         w.lateCount = static_cast<std::size_t>(lateEnd - w.late);
         if (window == 0) {
+            if (w.scannedDisplay == display) {
+                w.scannedDisplay = nullptr; // a later connection may have the same address
+            }
             Watch* const end =
                 std::remove_if(w.watches, w.watches + w.watchCount,
                                [&](const Watch& watch) { return watch.display == display; });

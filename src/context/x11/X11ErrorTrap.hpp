@@ -21,6 +21,10 @@ inline constexpr int kBadDrawable = 9;
 // Closing it waits for the X server to handle every request sent (as Sync) and
 // puts the application's handler back. A trap opened while this thread already
 // has one (on the same display) joins it: the outer one catches for both.
+// "BadWindow (invalid Window parameter) on X_GetWindowAttributes": an X error
+// of request `major`.`minor`, in Xlib's words (core requests by name).
+std::string DescribeX11Error(_XDisplay* display, int code, int major, int minor);
+
 class X11ErrorTrap {
 public:
     explicit X11ErrorTrap(_XDisplay* display);

@@ -63,15 +63,6 @@ bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& he
     return true;
 }
 
-void X11ProbeWindow(_XDisplay* display, unsigned long window) noexcept {
-    XSetWindowAttributes none{};
-    XChangeWindowAttributes(display, window, 0, &none);
-}
-
-void X11ReadWithoutWaiting(_XDisplay* display) noexcept {
-    XEventsQueued(display, QueuedAfterReading);
-}
-
 bool X11ConnectionLost(_XDisplay* display) noexcept {
     // Xlib marks the connection when its I/O error handler has run (and the
     // application's exit handler returned, XSetIOErrorExitHandler).

@@ -36,15 +36,6 @@ std::string DescribeVisual(const X11Visual& visual);
 // otherwise. One round trip.
 bool X11WindowSize(_XDisplay* display, unsigned long window, int& width, int& height) noexcept;
 
-// Sends a request that changes nothing on `window` (ChangeWindowAttributes
-// without attributes): the X server answers it with BadWindow once the window
-// is gone, and with nothing otherwise. No round trip.
-void X11ProbeWindow(_XDisplay* display, unsigned long window) noexcept;
-
-// Reads what the X server has sent by now, without waiting (errors go to the
-// error handler, events to the queue). No round trip: one non-blocking read.
-void X11ReadWithoutWaiting(_XDisplay* display) noexcept;
-
 // True once Xlib has met an I/O error on `display` (the X server went away, or
 // the connection broke): every later request on it fails. No call, no round trip.
 bool X11ConnectionLost(_XDisplay* display) noexcept;

@@ -192,7 +192,7 @@ TEST_F(X11Failures, LateErrorsAreKivosAndTheApplicationsErrorsStayItsOwn) {
     EXPECT_EQ(applicationErrors, 1) << "kivo's late X error went to the application";
     EXPECT_FALSE(GL::SwapBuffers());
     EXPECT_TRUE(Contains(GL::LastError(), "does not exist")) << GL::LastError();
-    EXPECT_TRUE(Contains(GL::LastError(), "BadWindow")) << GL::LastError();
+    EXPECT_TRUE(Contains(GL::LastError(), "BadDrawable")) << GL::LastError();
     EXPECT_EQ(XSetErrorHandler(previous), &CountError);
 }
 

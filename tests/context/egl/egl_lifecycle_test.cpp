@@ -144,8 +144,30 @@ TEST_F(Lifecycle, WindowsDestroyedWithoutForgetWindowFreeTheirRecordsOnTheNextCa
         ASSERT_EQ(System().X11Records(), 0u);
     }
     bounds.Check();
-    // The context of each destroyed window went once the next one was current.
-    EXPECT_EQ(System().Contexts(), 1u);
+    // The context of each destroyed window went with the swap that found it gone.
+    EXPECT_EQ(System().Contexts(), 0u);
+}
+
+// A window found destroyed takes its context off the thread: the binding no
+// longer counts that context current here, so it goes at once (no thread has it).
+TEST_F(Lifecycle, AWindowFoundDestroyedTakesItsContextOffTheThread) {
+    const Window window = kivo::testing::MakeX11Window(display_, 32);
+    const NativeWindow handle = NativeWindow::X11(display_, window);
+    ASSERT_NE(GL::Init(handle)[0], 0) << GL::LastError();
+    ClearTo(0, 0, 1);
+    ASSERT_TRUE(GL::SwapBuffers());
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+    GL::MakeCurrent(handle); // answered later: the error shows once it has come in
+    XSync(display_, False);
+
+    EXPECT_FALSE(GL::SwapBuffers());
+    EXPECT_TRUE(GL::LastError().find("does not exist") != std::string::npos) << GL::LastError();
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(System().Contexts(), 0u) << "the context of the destroyed window is deleted";
+    EXPECT_EQ(System().X11Records(), 0u);
+    EXPECT_EQ(GL::MakeCurrent(handle), 0);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 TEST(LifecycleOffscreen, AThousandInitsDeleteTheContextsTheyReplace) {

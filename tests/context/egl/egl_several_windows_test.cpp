@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "context/egl/EglWindowSystem.hpp"
@@ -24,6 +25,12 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::string Hex(std::uintptr_t value) {
+    char text[2 + 16 + 1] = {};
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
 }
 
 // A 1 x 1 RGBA texture of `rgb` (0xRRGGBB) in the current context.
@@ -139,6 +146,33 @@ TEST_F(SeveralWindows, MakeCurrentWithNoContextToMakeCurrentFailsWithAReason) {
     EXPECT_EQ(GL::MakeCurrent(window), 0);
     EXPECT_TRUE(Contains(GL::LastError(), "no context to make current")) << GL::LastError();
     EXPECT_EQ(GL::MakeCurrent(kivo::PaintEventArgs(window)), 0);
+}
+
+// The thread's context lives on another display (the offscreen one): a window
+// without a context of its own is refused before it takes that context's
+// format, which names a config of the other display, so it can still get a
+// context of its own.
+TEST_F(SeveralWindows, AnotherDisplaysContextIsRefusedBeforeTheWindowTakesItsFormat) {
+    kivo::OffscreenWindow offscreen(16, 16);
+    const auto offscreenInit = GL::Init(offscreen.Handle());
+    ASSERT_NE(offscreenInit[0], 0) << GL::LastError();
+    const NativeWindow window = NewWindow();
+
+    EXPECT_EQ(GL::MakeCurrent(window), 0);
+    const std::string why = GL::LastError();
+    EXPECT_TRUE(Contains(why, "GL::MakeCurrent(): rendering context " +
+                                  Hex(static_cast<std::uintptr_t>(offscreenInit[1])) +
+                                  " belongs to another display than window " +
+                                  Hex(window.window())))
+        << why;
+    EXPECT_EQ(kivo::detail::EglWindowSystem::Instance().X11Surfaces(), 0u)
+        << "no surface was made with the other display's format";
+
+    ASSERT_NE(GL::Init(window)[0], 0) << GL::LastError();
+    const std::uint32_t texture = SolidTexture(0x00ffff);
+    DrawTexture(texture);
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    EXPECT_EQ(kivo::testing::PixelOnScreen(display_, window.window(), 5, 5), 0x00fffful);
 }
 
 // A window of a visual no config draws into: a 32-bit one with alpha.

@@ -101,4 +101,46 @@ TEST(Sizes, AnX11WindowLargerThanTheDriverRendersIsRefusedWithTheLimit) {
     XCloseDisplay(display);
 }
 
+// An X11 window resized beyond what the driver renders once it has its surface.
+// llvmpipe draws it with the viewport clamped to its limit, the rest of every
+// frame left as it was, and swaps it as if all were well: kivo refuses that
+// frame and the next MakeCurrent instead, naming the size and the limit, and
+// draws again once the window is small enough.
+TEST(Sizes, AnX11WindowResizedBeyondTheLimitFailsItsFramesWithTheLimit) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run (make test)";
+    XEvent exposed{};
+    const Window window = kivo::testing::MakeX11Window(display, 32, &exposed);
+    const kivo::NativeWindow handle = kivo::NativeWindow::X11(display, window);
+    ASSERT_NE(GL::Init(handle)[0], 0) << GL::LastError();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+
+    XResizeWindow(display, window, 20000, 32);
+    XSync(display, False);
+    GL::MakeCurrent(handle); // the new size comes with this frame
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(GL::SwapBuffers());
+    EXPECT_TRUE(Contains(GL::LastError(), "GL::SwapBuffers(): the window is 20000 x 32 pixels; "
+                                          "the driver renders at most"))
+        << GL::LastError();
+    EXPECT_EQ(GL::MakeCurrent(handle), 0);
+    EXPECT_TRUE(Contains(GL::LastError(), "GL::MakeCurrent(): the window is 20000 x 32 pixels"))
+        << GL::LastError();
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+
+    XResizeWindow(display, window, 48, 32);
+    XSync(display, False);
+    ASSERT_NE(GL::MakeCurrent(handle), 0) << GL::LastError();
+    glViewport(0, 0, 48, 32);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    EXPECT_EQ(kivo::testing::PixelOnScreen(display, window, 40, 16), 0xff0000ul);
+    GL::ForgetWindow(handle);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
 } // namespace
