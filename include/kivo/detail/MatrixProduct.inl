@@ -85,46 +85,26 @@ inline void ProductPortable(const float* a, const float* b, float* out) {
 }
 
 #if defined(__SSE2__)
-// Lane `Lane` of a row of a: by the integer shuffle when the row was loaded
-// from memory, by the float shuffle (which the compiler folds) when it is
-// built from scalars.
-template <bool Loaded, int Lane>
-[[gnu::always_inline]] inline Lanes4 RowEntry(Lanes4 row) {
-    if constexpr (Loaded) {
-        return Broadcast<Lane>(row);
-    } else {
-        return Shuffle<Lane, Lane, Lane, Lane>(row, row);
-    }
-}
-
-// Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...
-template <bool Loaded>
+// Row i of a x b is a_i1 (row 1 of b) + a_i2 (row 2 of b) + ...; entry k of
+// the row of a in all lanes by the integer shuffle (Broadcast).
 [[gnu::always_inline]] inline Lanes4 ProductRow(Lanes4 a, Lanes4 b1, Lanes4 b2, Lanes4 b3,
                                                 Lanes4 b4) {
-    Lanes4 sum = Mul(RowEntry<Loaded, 0>(a), b1);
-    sum = Add(sum, Mul(RowEntry<Loaded, 1>(a), b2));
-    sum = Add(sum, Mul(RowEntry<Loaded, 2>(a), b3));
-    return Add(sum, Mul(RowEntry<Loaded, 3>(a), b4));
+    Lanes4 sum = Mul(Broadcast<0>(a), b1);
+    sum = Add(sum, Mul(Broadcast<1>(a), b2));
+    sum = Add(sum, Mul(Broadcast<2>(a), b3));
+    return Add(sum, Mul(Broadcast<3>(a), b4));
 }
 
-// a x b with the rows of a in registers: Loaded when they come from memory,
-// not when they are built from scalars.
-template <bool Loaded>
-[[gnu::always_inline]] inline void ProductSse(Lanes4 a1, Lanes4 a2, Lanes4 a3, Lanes4 a4,
-                                              const float* b, float* out) {
+inline void ProductSse(const float* a, const float* b, float* out) {
     const Lanes4 b1 = Load4(b), b2 = Load4(b + 4), b3 = Load4(b + 8), b4 = Load4(b + 12);
-    const Lanes4 r1 = ProductRow<Loaded>(a1, b1, b2, b3, b4),
-                 r2 = ProductRow<Loaded>(a2, b1, b2, b3, b4),
-                 r3 = ProductRow<Loaded>(a3, b1, b2, b3, b4),
-                 r4 = ProductRow<Loaded>(a4, b1, b2, b3, b4);
+    const Lanes4 r1 = ProductRow(Load4(a), b1, b2, b3, b4),
+                 r2 = ProductRow(Load4(a + 4), b1, b2, b3, b4),
+                 r3 = ProductRow(Load4(a + 8), b1, b2, b3, b4),
+                 r4 = ProductRow(Load4(a + 12), b1, b2, b3, b4);
     Store4(out, r1);
     Store4(out + 4, r2);
     Store4(out + 8, r3);
     Store4(out + 12, r4);
-}
-
-inline void ProductSse(const float* a, const float* b, float* out) {
-    ProductSse<true>(Load4(a), Load4(a + 4), Load4(a + 8), Load4(a + 12), b, out);
 }
 
 // The scalings and rotations in place, r x src, with the bits of the full
