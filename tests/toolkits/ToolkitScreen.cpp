@@ -66,6 +66,33 @@ bool ToolkitScreen::WaitFor(unsigned long window, int width, int height,
     return false;
 }
 
+bool ToolkitScreen::WaitUntilGone(unsigned long window, const std::function<void()>& pump) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        pump();
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) ==
+            0) {
+            return false;
+        }
+        bool listed = false;
+        for (unsigned int i = 0; i < count; ++i) {
+            listed = listed || children[i] == window;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (!listed) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb) {
     const NativeWindow handle = NativeWindow::X11(kivo_, window);
     if (drawn_ == 0) {
@@ -94,6 +121,9 @@ void ToolkitScreen::DrawAndExpect(unsigned long window, int width, int height, u
                  static_cast<float>(rgb & 0xff) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(GL::SwapBuffers()) << GL::LastError();
+    if (kivo_ != display_) {
+        XSync(kivo_, False);
+    }
     EXPECT_EQ(PixelOnScreen(display_, window, width / 2, height / 2), rgb) << "centre";
     EXPECT_EQ(PixelOnScreen(display_, window, width - 1, height - 1), rgb) << "far corner";
 }

@@ -35,9 +35,16 @@ public:
     // `window` mapped at width x height; false after about five seconds.
     bool WaitFor(unsigned long window, int width, int height, const std::function<void()>& pump);
 
+    // Runs `pump` until the X server no longer lists `window` among the root
+    // window's children (a toolkit sends its destroy request when it flushes);
+    // false after about five seconds.
+    bool WaitUntilGone(unsigned long window, const std::function<void()>& pump);
+
     // One frame into `window`: GL::Init on the first, GL::MakeCurrent after;
     // a viewport of width x height, a clear to `rgb` (0xRRGGBB), a swap. Then
-    // expects the X server to show `rgb` at the window's centre and far corner.
+    // expects the X server to show `rgb` at the window's centre and far corner
+    // (after the drawing connection's requests are done, when it is not the
+    // screen's own: two connections' requests are not ordered).
     void DrawAndExpect(unsigned long window, int width, int height, unsigned long rgb);
 
     // What every toolkit's window goes through: shown at kWidth x kHeight and

@@ -93,6 +93,7 @@ TEST_P(Qt6WindowDestroyed, WithoutForgetWindowFailsALaterCallWithTheReason) {
     screen.DrawAndExpect(id, ToolkitScreen::kWidth, ToolkitScreen::kHeight, 0x408000);
 
     window.destroy();
+    ASSERT_TRUE(screen.WaitUntilGone(id, pump)) << "Qt did not destroy the window";
     const kivo::NativeWindow handle = kivo::NativeWindow::X11(connection, id);
     int calls = 0;
     for (; calls < 300; calls += 2) {
