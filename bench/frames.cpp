@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "PageSection.hpp"
 #include "kivo/GL.hpp"
 #include "kivo/Window.hpp"
 #include "support/X11Windows.hpp"
@@ -602,25 +602,6 @@ private:
     std::map<std::string, Figures> figures_;
 };
 
-// Replaces what lies between the frames markers of the page `path` with `text`.
-bool WritePage(const std::string& path, const std::string& text) {
-    std::ifstream in(path);
-    std::stringstream whole;
-    whole << in.rdbuf();
-    std::string page = whole.str();
-    const std::string begin = "<!-- bench-frames:begin -->\n";
-    const std::string end = "<!-- bench-frames:end -->";
-    const std::size_t from = page.find(begin);
-    const std::size_t to = page.find(end);
-    if (from == std::string::npos || to == std::string::npos || to < from) {
-        std::fprintf(stderr, "bench_frames: %s has no bench-frames markers\n", path.c_str());
-        return false;
-    }
-    page.replace(from + begin.size(), to - from - begin.size(), text);
-    std::ofstream(path) << page;
-    return true;
-}
-
 } // namespace
 
 // Every benchmark keeps its fastest and slowest repetition besides the median.
@@ -690,5 +671,5 @@ int main(int argc, char** argv) {
                      page.c_str());
         return 1;
     }
-    return WritePage(page, tables) ? 0 : 1;
+    return kivo::bench::WritePageSection(page, "bench-frames", tables, "bench_frames") ? 0 : 1;
 }

@@ -28,9 +28,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "PageSection.hpp"
 #include "drawing/PixelConversion.hpp"
 #include "images/EarlierEncoder.hpp"
 #include "images/ImageKinds.hpp"
@@ -679,25 +679,6 @@ private:
     std::map<std::string, double> medians_;
 };
 
-// Replaces what lies between the images markers of the page `path` with `text`.
-bool WritePage(const std::string& path, const std::string& text) {
-    std::ifstream in(path);
-    std::stringstream whole;
-    whole << in.rdbuf();
-    std::string page = whole.str();
-    const std::string begin = "<!-- bench-images:begin -->\n";
-    const std::string end = "<!-- bench-images:end -->";
-    const std::size_t from = page.find(begin);
-    const std::size_t to = page.find(end);
-    if (from == std::string::npos || to == std::string::npos || to < from) {
-        std::fprintf(stderr, "bench_texture: %s has no bench-images markers\n", path.c_str());
-        return false;
-    }
-    page.replace(from + begin.size(), to - from - begin.size(), text);
-    std::ofstream(path) << page;
-    return true;
-}
-
 } // namespace
 
 BENCHMARK(BM_KivoTexImage2D_32bpp)->Unit(benchmark::kMillisecond);
@@ -751,7 +732,8 @@ int main(int argc, char** argv) {
     reporter.PrintSummary();
     const std::string tables = reporter.ImagesTables(peaks);
     std::printf("\nKinds of image (medians of interleaved runs):\n\n%s", tables.c_str());
-    if (!page.empty() && !WritePage(page, tables)) {
+    if (!page.empty() &&
+        !kivo::bench::WritePageSection(page, "bench-images", tables, "bench_texture")) {
         return 1;
     }
     benchmark::Shutdown();

@@ -285,6 +285,20 @@ bool PlainZlibHeader(std::span<const std::uint8_t> stream) noexcept {
     return deflate && ((stream[0] << 8) | stream[1]) % 31 == 0 && (stream[1] & 0x20) == 0;
 }
 
+// The image data as one span: the IDAT chunk itself when there is one, else
+// the chunks copied end to end into `joined` (may throw std::bad_alloc).
+std::span<const std::uint8_t> WholeStream(const PngLayout& layout,
+                                          std::vector<std::uint8_t>& joined) {
+    if (layout.idat.size() == 1) {
+        return layout.idat.front();
+    }
+    joined.reserve(static_cast<std::size_t>(layout.idatBytes));
+    for (const std::span<const std::uint8_t>& piece : layout.idat) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    }
+    return joined;
+}
+
 // The fast path: the whole image data inflated at once (libdeflate) into one
 // buffer of the filtered rows, then unfiltered in place. Taken only when that
 // buffer fits BitmapLimits::MaxBytes beside the bitmap, and only for a stream
@@ -305,15 +319,7 @@ bool DecodeWhole(const PngLayout& layout, const BitmapLimits& limits, const PngP
     std::unique_ptr<std::uint8_t[]> all;
     const auto size = static_cast<std::size_t>(needed);
     try {
-        if (layout.idat.size() == 1) {
-            stream = layout.idat.front();
-        } else {
-            joined.reserve(static_cast<std::size_t>(layout.idatBytes));
-            for (const std::span<const std::uint8_t>& piece : layout.idat) {
-                joined.insert(joined.end(), piece.begin(), piece.end());
-            }
-            stream = joined;
-        }
+        stream = WholeStream(layout, joined);
         if (!PlainZlibHeader(stream)) {
             return false;
         }
@@ -380,15 +386,7 @@ std::optional<Bitmap> DecodeInPlace(const PngLayout& layout, const BitmapLimits&
     std::span<const std::uint8_t> stream;
     std::vector<std::uint8_t> zeros;
     try {
-        if (layout.idat.size() == 1) {
-            stream = layout.idat.front();
-        } else {
-            joined.reserve(static_cast<std::size_t>(layout.idatBytes));
-            for (const std::span<const std::uint8_t>& piece : layout.idat) {
-                joined.insert(joined.end(), piece.begin(), piece.end());
-            }
-            stream = joined;
-        }
+        stream = WholeStream(layout, joined);
         zeros.resize(length + kFilterPadding);
     } catch (const std::bad_alloc&) {
         return std::nullopt;

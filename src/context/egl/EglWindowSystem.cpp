@@ -606,6 +606,16 @@ const EglWindowSystem::Context* EglWindowSystem::FindContext(std::intptr_t hglrc
     return nullptr;
 }
 
+const EglWindowSystem::Context* EglWindowSystem::LiveContext(std::intptr_t hglrc) const {
+    const Context* context = FindContext(hglrc);
+    if (context == nullptr) {
+        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
+                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
+                      "its display)");
+    }
+    return context;
+}
+
 // ---- The eight operations ----------------------------------------------------------
 
 std::intptr_t EglWindowSystem::GetDC(const NativeWindow& window) {
@@ -938,11 +948,8 @@ bool EglWindowSystem::MakeCurrent(std::intptr_t hdc, std::intptr_t hglrc) {
     if (!there) {
         return false;
     }
-    const Context* context = FindContext(hglrc);
+    const Context* context = LiveContext(hglrc);
     if (context == nullptr) {
-        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
-                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
-                      "its display)");
         return false;
     }
     // The check was made above; a trap for the call (no round trip when all goes well).
@@ -994,11 +1001,8 @@ bool EglWindowSystem::CanDrawWith(std::intptr_t hdc, std::intptr_t hglrc) {
     if (record == nullptr) {
         return false;
     }
-    const Context* context = FindContext(hglrc);
+    const Context* context = LiveContext(hglrc);
     if (context == nullptr) {
-        ReportFailure("rendering context " + Hex(static_cast<unsigned long>(hglrc)) +
-                      " is not live (deleted by a later GL::Init, GL::Shutdown or the close of "
-                      "its display)");
         return false;
     }
     return SameDisplay(*context, hglrc, *record);

@@ -129,6 +129,8 @@ private:
     // Deletes the contexts made on `display` (every one for EGL_NO_DISPLAY).
     void DeleteContextsOf(EGLDisplay display) noexcept;
     const Context* FindContext(std::intptr_t hglrc) const noexcept;
+    // FindContext, reporting a context that is not live (null then).
+    const Context* LiveContext(std::intptr_t hglrc) const;
     // False, reported naming both, when `context` lives on another display than
     // the window of `record`.
     static bool SameDisplay(const Context& context, std::intptr_t hglrc,
