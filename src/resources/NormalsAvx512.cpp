@@ -79,8 +79,10 @@ template <int j, class I, class Sink>
 [[KIVO_AVX512, gnu::always_inline]] inline void StoreLane(float* n, const I* k, const Sink& sink,
                                                           const __m512 (&u)[4]) {
     for (int r = 0; r < 4; ++r) {
-        const __m128 normal =
-            j == 0 ? _mm512_castps512_ps128(u[r]) : _mm512_extractf32x4_ps(u[r], j);
+        __m128 normal = j == 0 ? _mm512_castps512_ps128(u[r]) : _mm512_extractf32x4_ps(u[r], j);
+        // Extracted once into a register: left to itself, the compiler folds
+        // the extraction into each of the three stores (a shuffle each).
+        asm("" : "+v"(normal));
         for (int v = 0; v < 3; ++v) {
             _mm_mask_storeu_ps(sink.Target(n, k[12 * j + 3 * r + v]), 0x7, normal);
         }
