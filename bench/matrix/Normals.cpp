@@ -14,12 +14,32 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 
 using kivo::KIVO;
 
 namespace {
+
+// Every variant allocates its result in each call, as a program that computes
+// normals again and again does; such a program gets its memory back from
+// malloc, but glibc hands blocks above 32 MB (the 16M results, 100 MB) to the
+// system and maps them afresh, so that each call would first fault in every
+// page of its result. On this virtual machine freed pages go back to the host
+// and that took a quarter of the process's time at 16M triangles (895,000 page
+// faults in ten seconds) and made its repetitions scatter. The benchmark keeps
+// what it frees: no block is mapped on its own and the heap is never trimmed.
+const int kKeepFreedMemory = [] {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+#endif
+    return 0;
+}();
 
 template <class I>
 struct Mesh {
