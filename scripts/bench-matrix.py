@@ -47,6 +47,9 @@ MATRIX_PROCESSES = 3
 MATRIX_REPETITIONS = 10
 MATRIX_MIN_TIME = 0.03
 MATRIX_WARMUP = 0.01
+# The normals: five repetitions of at least 0.05 s of a variant's calls (the
+# paired calls of the one-thread form, timed between them, come on top).
+NORMALS_MIN_TIME = 0.05
 
 
 def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
@@ -57,17 +60,20 @@ def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
                "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}"]
     if warmup:
         command.append(f"--benchmark_min_warmup_time={warmup}")
-    records, times = {}, {}
+    records, times, paired = {}, {}, {}
     for _ in range(processes):
         out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
                              text=True).stdout
         for b in json.loads(out)["benchmarks"]:
-            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/iterations:\d+)+$", "",
-                          b["run_name"])
+            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/manual_time|/iterations:\d+)+$",
+                          "", b["run_name"])
             if b.get("run_type") == "iteration":
                 times.setdefault(name, []).append(b["real_time"] * SCALE[b["time_unit"]])
                 records.setdefault(name, b)
-    return {name: (statistics.median(v), records[name], max(v) / min(v))
+                if "reference_over_this" in b:
+                    paired.setdefault(name, []).append(b["reference_over_this"])
+    return {name: (statistics.median(v), records[name], max(v) / min(v),
+                   statistics.median(paired[name]) if name in paired else None)
             for name, v in times.items()}
 
 
@@ -158,6 +164,9 @@ def normals_table(release):
             tri = release[base + "KIVO"][1]["triangles"]
             per = lambda name: release[base + name][0] / tri
             spread = lambda name: release[base + name][2]
+            # The one-thread form's time over the variant's, call next to call
+            # (see bench/matrix/Normals.cpp), the median over the repetitions.
+            ratio = lambda name: release[base + name][3]
             index = "16-bit" if size in ("1k", "64k") else "32-bit"
             for rows, kind, plain in ((lines, "KIVO", "plain loop"),
                                       (smooth, "smooth KIVO", "smooth plain loop")):
@@ -168,9 +177,9 @@ def normals_table(release):
                 cells = [f"{order} {size}", f"{tri:,.0f}"] + ([index] if rows is lines else [])
                 cells += [f"{one:.2f}", joined(threads, lambda n: f"{per(n):.2f}"),
                           joined(team, lambda n: f"{per(n):.2f}"), f"{per(plain):.2f}",
-                          f"{per(plain) / one:.2f}x",
-                          joined(threads, lambda n: f"{one / per(n):.2f}x"),
-                          joined(team, lambda n: f"{one / per(n):.2f}x"),
+                          f"{1 / ratio(plain):.2f}x",
+                          joined(threads, lambda n: f"{ratio(n):.2f}x"),
+                          joined(team, lambda n: f"{ratio(n):.2f}x"),
                           f"{spread(kind):.2f}; " + joined(threads, lambda n: f"{spread(n):.2f}") +
                           "; " + joined(team, lambda n: f"{spread(n):.2f}")]
                 if rows is lines:
@@ -187,7 +196,9 @@ def normals_text(release):
          "kivo::Threads{2}, {4} and {8} (threads started and joined by each call); and on a "
          "kivo::ThreadTeam of 2, 4 and 8 made once before the timing (a mesh too small to "
          "split stays on the calling thread). Each repetition follows a warm-up; spread: the "
-         "slowest repetition over the fastest:", ""] + normals +
+         "slowest repetition over the fastest. The \"vs\" columns pair the calls: every call "
+         "of a variant is timed next to a call of the one-thread form (first and second in "
+         "turn), and a ratio is the median of these pairs' ratios over all repetitions:", ""] + normals +
         ["", "CreateSmoothNormal against the same plain loop with sums:", ""] + smooth) + "\n"
 
 
@@ -246,7 +257,7 @@ def main():
             write_block(args.page, "bench-matrix", text)
     if args.only != "matrix":
         normals = run(os.path.join(bench, "bench_matrix"), args.repetitions or 5,
-                      ["--benchmark_filter=Normals/"])
+                      ["--benchmark_filter=Normals/"], min_time=NORMALS_MIN_TIME)
         text = normals_text(normals)
         print(text)
         if args.page:
