@@ -77,6 +77,27 @@ def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
             for name, v in times.items()}
 
 
+def run_counters(program, repetitions, extra, min_time, warmup, processes):
+    """{name: {counter: [value of each repetition]}} over all `processes` runs of
+    program."""
+    command = [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
+               "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}",
+               f"--benchmark_min_warmup_time={warmup}"]
+    counters = {}
+    for _ in range(processes):
+        out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
+                             text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") != "iteration":
+                continue
+            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/iterations:\d+)+$", "",
+                          b["run_name"])
+            for key, value in b.items():
+                if isinstance(value, float) and (key.endswith(" ns") or key.startswith("KIVO over ")):
+                    counters.setdefault(name, {}).setdefault(key, []).append(value)
+    return counters
+
+
 def machine():
     model = "unknown processor"
     try:
@@ -107,41 +128,44 @@ def ns(value):
 
 
 def matrix_table(release, native):
-    def get(results, op, lib):
-        v = results.get(f"{op}/{lib}")
-        return v[0] if v else None
+    """The table from the paired timings ("Paired/<operation>"): per-call times
+    are medians over the repetitions of each repetition's median block; a
+    ratio is the median over the repetitions of KIVO's time over the peer's in
+    the same rounds, and "best" is the peer that ratio is largest against."""
+    def counter(results, op, key):
+        v = results.get(f"Paired/{op}", {}).get(key)
+        return statistics.median(v) if v else None
+
+    def against_best(results, op):
+        ratios = [(counter(results, op, f"KIVO over {p}"), p) for p in PEERS]
+        return max((r, p) for r, p in ratios if r is not None)
 
     def spread(results, op):
-        v = results.get(f"{op}/KIVO")
-        return f"{v[2]:.2f}" if v else "—"
+        v = results.get(f"Paired/{op}", {}).get("KIVO ns")
+        return f"{max(v) / min(v):.2f}" if v else "—"
 
     lines = ["| operation | KIVO | GLM | GLM-SIMD | Eigen | cglm | KIVO / best | KIVO spread | "
              "KIVO native | best peer native | KIVO / best native | KIVO native spread |",
              "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for op in OPERATIONS:
-        k = get(release, op, "KIVO")
-        peers = [get(release, op, p) for p in PEERS]
-        best = min(p for p in peers if p is not None)
-        kn = get(native, op, "KIVO")
-        native_peers = [(get(native, op, p), p) for p in PEERS if get(native, op, p) is not None]
-        bn, bname = min(native_peers)
-        lines.append(f"| {op} | {ns(k)} | " + " | ".join(ns(p) for p in peers) +
-                     f" | {k / best:.2f} | {spread(release, op)} | {ns(kn)} | {ns(bn)} ({bname}) | "
-                     f"{kn / bn:.2f} | {spread(native, op)} |")
-    hand = [(n, v[0]) for n, v in release.items() if n.startswith("Multiply/hand")]
-    hand_native = [(n, v[0]) for n, v in native.items() if n.startswith("Multiply/hand")]
+        ratio, _ = against_best(release, op)
+        ratio_native, best_native = against_best(native, op)
+        lines.append(
+            f"| {op} | {ns(counter(release, op, 'KIVO ns'))} | " +
+            " | ".join(ns(counter(release, op, f"{p} ns")) for p in PEERS) +
+            f" | {ratio:.2f} | {spread(release, op)} | {ns(counter(native, op, 'KIVO ns'))} | "
+            f"{ns(counter(native, op, f'{best_native} ns'))} ({best_native}) | "
+            f"{ratio_native:.2f} | {spread(native, op)} |")
     notes = []
-    if hand and hand_native:
+    hand = [k[len("KIVO over "):] for k in release.get("Paired/Multiply", {})
+            if k.startswith("KIVO over hand")]
+    if hand:
+        key = f"KIVO over {hand[0]}"
         notes.append(
             f"Multiply against a same-bits hand-written kernel of the widest vector unit "
-            f"({hand[0][0].split('/', 1)[1]}): {get(release, 'Multiply', 'KIVO') / hand[0][1]:.2f}x "
-            f"its time at the release flags, "
-            f"{get(native, 'Multiply', 'KIVO') / hand_native[0][1]:.2f}x at -march=native.")
+            f"({hand[0]}): {counter(release, 'Multiply', key):.2f}x its time at the release "
+            f"flags, {counter(native, 'Multiply', key):.2f}x at -march=native.")
     return lines, notes
-
-
-NORMAL_SIZES = ("1k", "64k", "262k", "1M", "16M")
-THREADS = (2, 4, 8)
 
 
 def normals_table(release):
@@ -239,17 +263,21 @@ def main():
                 print(f"{program} {name}: median {median:.2f} ns, spread {spread:.2f}")
         return
     if args.only != "normals":
-        release = run(os.path.join(bench, "bench_matrix"), repetitions,
-                      ["--benchmark_filter=-Normals/"], **matrix)
-        native = run(os.path.join(bench, "bench_matrix_native"), repetitions, [], **matrix)
+        release = run_counters(os.path.join(bench, "bench_matrix"), repetitions,
+                               ["--benchmark_filter=Paired/"], **matrix)
+        native = run_counters(os.path.join(bench, "bench_matrix_native"), repetitions,
+                              ["--benchmark_filter=Paired/"], **matrix)
         table, notes = matrix_table(release, native)
         text = "\n".join(
             [f"Machine: {machine()}.", "",
-             "Matrix operations, median ns per call over 256 varied inputs cycled through "
+             "Matrix operations, median ns per call over 256 varied inputs cycled through, "
+             "timed in rounds of one block of 1,024 calls per library "
              f"({MATRIX_PROCESSES} processes of {repetitions} interleaved repetitions of "
-             f"{MATRIX_MIN_TIME} s; "
+             f"{MATRIX_MIN_TIME} s of rounds; "
              "release flags; \"native\": the same benchmark built with -march=native; "
-             "ratio below 1: KIVO is faster than the fastest peer; MultiplyChain: each "
+             "KIVO / best: the median of KIVO's time over a peer's in the same rounds, against "
+             "the peer it is largest for; below 1: KIVO is faster than the fastest peer; "
+             "spread: KIVO's slowest repetition over its fastest; MultiplyChain: each "
              "product is an input of the next):", ""] + table + [""] +
             notes) + "\n"
         print(text)
