@@ -17,13 +17,12 @@ virtual machine's processor is a thread of a host core that other work may
 share) the floating-point throughput of the core changes by up to 2.5x from
 one tenth of a second to the next while the clock does not: independent calls
 (throughput-bound) slow down, chains of calls (latency-bound) hardly do. So
-the matrix programs run many short repetitions (ten of 0.03 s, each after a
-short warm-up), interleaved, so that every library is timed across the same
-mix of quiet and shared stretches; and they run in three processes, pooled,
-since one process can also be slower throughout for KIVO alone (its calls
-read the kernel chosen for the processor from one place in memory, and the
-addresses of a process, the stack's among them, differ from run to run).
-Pinning the program to one processor was tried and made no difference."""
+the matrix table comes from paired rounds (bench/matrix/Paired.cpp: one block
+of calls per library in turn, the ratios taken within a round), in many short
+repetitions (ten of 0.03 s, each after a short warm-up) in six processes,
+pooled, since a process can also run slower throughout, and not for every
+library alike. The normals pair each call with one of the one-thread form
+(bench/matrix/Normals.cpp). Pinning the program to one processor was tried and made no difference."""
 
 import argparse
 import datetime
@@ -41,9 +40,9 @@ PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-# The matrix programs: three processes, each with ten short interleaved
-# repetitions (see the top of this file).
-MATRIX_PROCESSES = 3
+# The matrix programs: six processes, each with ten short interleaved
+# repetitions of paired rounds (see the top of this file).
+MATRIX_PROCESSES = 6
 MATRIX_REPETITIONS = 10
 MATRIX_MIN_TIME = 0.03
 MATRIX_WARMUP = 0.01
