@@ -167,6 +167,10 @@ def matrix_table(release, native):
     return lines, notes
 
 
+NORMAL_SIZES = ("1k", "64k", "262k", "1M", "16M")
+THREADS = (2, 4, 8)
+
+
 def normals_table(release):
     lines = ["| mesh | triangles | index | KIVO ns/triangle (one thread) "
              "| Threads{2 / 4 / 8} ns/triangle | ThreadTeam of 2 / 4 / 8 ns/triangle "
