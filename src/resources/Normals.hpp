@@ -1,5 +1,5 @@
-// The triangle loops behind KIVO::CreateNormal: a portable one, and SSE and
-// AVX2 ones that give the same bits, for 16- and 32-bit indices. Each checks
+// The triangle loops behind KIVO::CreateNormal: a portable one, and SSE, AVX2
+// and AVX-512 ones that give the same bits, for 16- and 32-bit indices. Each checks
 // every access and throws std::out_of_range at the first one outside pos, ind
 // or nor (nor as long as pos), after the stores that come before it.
 #pragma once
