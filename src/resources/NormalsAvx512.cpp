@@ -89,6 +89,42 @@ template <int j, class I, class Sink>
     }
 }
 
+// The three corners of sixteen triangles, triangle t in lane t.
+struct Corners {
+    __m512 p0x, p0y, p0z, p1x, p1y, p1z, p2x, p2y, p2z;
+};
+
+template <class I>
+[[KIVO_AVX512, gnu::always_inline]] inline Corners LoadBlock(const float* p, const I* k) {
+    Corners c;
+    LoadCorners(p, k, c.p0x, c.p0y, c.p0z);
+    LoadCorners(p, k + 1, c.p1x, c.p1y, c.p1z);
+    LoadCorners(p, k + 2, c.p2x, c.p2y, c.p2z);
+    return c;
+}
+
+// The unit normals of the sixteen triangles, triangle 4j + r as lanes 0..2 of
+// the 128-bit lane j of u[r].
+[[KIVO_AVX512, gnu::always_inline]] inline void UnitNormals(const Corners& c, __m512 (&u)[4]) {
+    const __m512 e1x = _mm512_sub_ps(c.p2x, c.p1x), e1y = _mm512_sub_ps(c.p2y, c.p1y),
+                 e1z = _mm512_sub_ps(c.p2z, c.p1z);
+    const __m512 e2x = _mm512_sub_ps(c.p0x, c.p1x), e2y = _mm512_sub_ps(c.p0y, c.p1y),
+                 e2z = _mm512_sub_ps(c.p0z, c.p1z);
+    const __m512 nx = _mm512_sub_ps(_mm512_mul_ps(e1y, e2z), _mm512_mul_ps(e1z, e2y));
+    const __m512 ny = _mm512_sub_ps(_mm512_mul_ps(e1z, e2x), _mm512_mul_ps(e1x, e2z));
+    const __m512 nz = _mm512_sub_ps(_mm512_mul_ps(e1x, e2y), _mm512_mul_ps(e1y, e2x));
+    const __m512 length = _mm512_sqrt_ps(_mm512_add_ps(
+        _mm512_add_ps(_mm512_mul_ps(nx, nx), _mm512_mul_ps(ny, ny)), _mm512_mul_ps(nz, nz)));
+    const __m512 ux = _mm512_div_ps(nx, length), uy = _mm512_div_ps(ny, length),
+                 uz = _mm512_div_ps(nz, length);
+    const __m512 xyLow = _mm512_unpacklo_ps(ux, uy), xyHigh = _mm512_unpackhi_ps(ux, uy);
+    const __m512 zLow = _mm512_unpacklo_ps(uz, uz), zHigh = _mm512_unpackhi_ps(uz, uz);
+    u[0] = _mm512_shuffle_ps(xyLow, zLow, _MM_SHUFFLE(1, 0, 1, 0));
+    u[1] = _mm512_shuffle_ps(xyLow, zLow, _MM_SHUFFLE(3, 2, 3, 2));
+    u[2] = _mm512_shuffle_ps(xyHigh, zHigh, _MM_SHUFFLE(1, 0, 1, 0));
+    u[3] = _mm512_shuffle_ps(xyHigh, zHigh, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
 // Sixteen triangles at a time, lane t holding triangle t: the same operations
 // as the portable loop without contraction into fused multiply-adds, so the
 // same bits. Each normal goes to its vertex with one masked store of three
@@ -103,41 +139,34 @@ template <class I, class Sink>
     const std::size_t wide = WideVertices<I>(pos, nor);
     const float* p = pos.data();
     float* n = nor.data();
+    const I* k = ind.data();
     std::size_t i = 0;
-    for (; wide != 0 && i + 48 <= ind.size(); i += 48) {
-        const I* k = ind.data() + i;
-        if (!BlockInside(k, wide)) {
+    while (wide != 0 && i + 48 <= ind.size()) {
+        if (!BlockInside(k + i, wide)) {
             for (std::size_t t = 0; t < 48; t += 3) {
                 Triangle(pos, ind, i + t, nor, vertices, sink);
             }
+            i += 48;
             continue;
         }
-        __m512 p0x, p0y, p0z, p1x, p1y, p1z, p2x, p2y, p2z;
-        LoadCorners(p, k, p0x, p0y, p0z);
-        LoadCorners(p, k + 1, p1x, p1y, p1z);
-        LoadCorners(p, k + 2, p2x, p2y, p2z);
-        const __m512 e1x = _mm512_sub_ps(p2x, p1x), e1y = _mm512_sub_ps(p2y, p1y),
-                     e1z = _mm512_sub_ps(p2z, p1z);
-        const __m512 e2x = _mm512_sub_ps(p0x, p1x), e2y = _mm512_sub_ps(p0y, p1y),
-                     e2z = _mm512_sub_ps(p0z, p1z);
-        const __m512 nx = _mm512_sub_ps(_mm512_mul_ps(e1y, e2z), _mm512_mul_ps(e1z, e2y));
-        const __m512 ny = _mm512_sub_ps(_mm512_mul_ps(e1z, e2x), _mm512_mul_ps(e1x, e2z));
-        const __m512 nz = _mm512_sub_ps(_mm512_mul_ps(e1x, e2y), _mm512_mul_ps(e1y, e2x));
-        const __m512 length = _mm512_sqrt_ps(_mm512_add_ps(
-            _mm512_add_ps(_mm512_mul_ps(nx, nx), _mm512_mul_ps(ny, ny)), _mm512_mul_ps(nz, nz)));
-        const __m512 ux = _mm512_div_ps(nx, length), uy = _mm512_div_ps(ny, length),
-                     uz = _mm512_div_ps(nz, length);
-        // Triangle 4j + r as lanes 0..2 of the 128-bit lane j of u[r].
-        const __m512 xyLow = _mm512_unpacklo_ps(ux, uy), xyHigh = _mm512_unpackhi_ps(ux, uy);
-        const __m512 zLow = _mm512_unpacklo_ps(uz, uz), zHigh = _mm512_unpackhi_ps(uz, uz);
-        const __m512 u[4] = {_mm512_shuffle_ps(xyLow, zLow, _MM_SHUFFLE(1, 0, 1, 0)),
-                             _mm512_shuffle_ps(xyLow, zLow, _MM_SHUFFLE(3, 2, 3, 2)),
-                             _mm512_shuffle_ps(xyHigh, zHigh, _MM_SHUFFLE(1, 0, 1, 0)),
-                             _mm512_shuffle_ps(xyHigh, zHigh, _MM_SHUFFLE(3, 2, 3, 2))};
-        StoreLane<0>(n, k, sink, u);
-        StoreLane<1>(n, k, sink, u);
-        StoreLane<2>(n, k, sink, u);
-        StoreLane<3>(n, k, sink, u);
+        // A run of blocks inside pos and nor, software-pipelined: the corners
+        // of the next block are loaded before the normals of this one are
+        // stored (pos and nor are separate arrays), so that their loads
+        // overlap this block's arithmetic.
+        Corners c = LoadBlock(p, k + i);
+        for (bool more = true; more; i += 48) {
+            const std::size_t next = i + 48;
+            more = next + 48 <= ind.size() && BlockInside(k + next, wide);
+            __m512 u[4];
+            UnitNormals(c, u);
+            if (more) {
+                c = LoadBlock(p, k + next);
+            }
+            StoreLane<0>(n, k + i, sink, u);
+            StoreLane<1>(n, k + i, sink, u);
+            StoreLane<2>(n, k + i, sink, u);
+            StoreLane<3>(n, k + i, sink, u);
+        }
     }
     for (; i + 3 <= ind.size(); i += 3) {
         Triangle(pos, ind, i, nor, vertices, sink);
