@@ -52,29 +52,13 @@ template <class I>
 void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind,
                           std::span<const detail::IndexRange> blocks, float* n, std::size_t first,
                           std::size_t last) {
-    const float* p = pos.data();
-    const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
-    const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         if (blocks[b].Empty() || blocks[b].hi < first || blocks[b].lo >= last) {
             continue;
         }
-        const std::size_t end = std::min(ind.size(), 3 * kBlockTriangles * (b + 1));
-        for (std::size_t i = 3 * kBlockTriangles * b; i < end; i += 3) {
-            const std::size_t a = ind[i], b1 = ind[i + 1], c = ind[i + 2];
-            if (!mine(a) && !mine(b1) && !mine(c)) {
-                continue;
-            }
-            const Vector3 p1 = at(b1);
-            const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
-            for (const std::size_t k : {a, b1, c}) {
-                if (mine(k)) {
-                    n[3 * k] += face.X;
-                    n[3 * k + 1] += face.Y;
-                    n[3 * k + 2] += face.Z;
-                }
-            }
-        }
+        const std::size_t from = 3 * kBlockTriangles * b,
+                          to = std::min(ind.size(), 3 * kBlockTriangles * (b + 1));
+        detail::AddFacesAt(pos, ind, from, to, blocks[b], n, first, last);
     }
     detail::NormaliseSums(n, first, last);
 }

@@ -782,10 +782,11 @@ Floats PlainSmooth(const Floats& pos, const std::vector<I>& ind) {
 
 } // namespace
 
-// The four-lane sums and normalisation against the plain loop: meshes in
-// order and shuffled, the last vertex (which cannot be loaded four floats
-// wide), a ragged position tail, an infinite coordinate (a NaN sum, so 0),
-// 16-bit indices; and the first bad index named wherever it lies.
+// The vector sums and normalisation against the plain loop: meshes in order
+// and shuffled (with triangles that name a corner twice), the last vertex
+// (which cannot be loaded four floats wide), a ragged position tail, an
+// infinite coordinate (a NaN sum, so 0), 16-bit indices, a mesh too scattered
+// for the caches; and the first bad index named wherever it lies.
 TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
     for (const bool shuffled : {false, true}) {
         SCOPED_TRACE(shuffled ? "shuffled" : "in order");
@@ -799,6 +800,11 @@ TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
             narrow.push_back(static_cast<std::uint16_t>(k));
         EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
     }
+    // A scattered mesh whose blocks of triangles span more sums than the
+    // caches hold: its positions and sums are fetched ahead, the adds the same.
+    const BigMesh scattered = BigGrid(600, 1, true);
+    EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(scattered.pos, scattered.ind),
+                         PlainSmooth(scattered.pos, scattered.ind)));
     const BigMesh m = BigGrid(40, 1, true);
     const std::size_t vertices = m.pos.size() / 3;
     for (const std::size_t at : {std::size_t{0}, std::size_t{13}, m.ind.size() - 1}) {
