@@ -17,13 +17,12 @@ virtual machine's processor is a thread of a host core that other work may
 share) the floating-point throughput of the core changes by up to 2.5x from
 one tenth of a second to the next while the clock does not: independent calls
 (throughput-bound) slow down, chains of calls (latency-bound) hardly do. So
-the matrix programs run many short repetitions (ten of 0.03 s, each after a
-short warm-up), interleaved, so that every library is timed across the same
-mix of quiet and shared stretches; and they run in three processes, pooled,
-since one process can also be slower throughout for KIVO alone (its calls
-read the kernel chosen for the processor from one place in memory, and the
-addresses of a process, the stack's among them, differ from run to run).
-Pinning the program to one processor was tried and made no difference."""
+the matrix table comes from paired rounds (bench/matrix/Paired.cpp: one block
+of calls per library in turn, the ratios taken within a round), in many short
+repetitions (ten of 0.03 s, each after a short warm-up) in six processes,
+pooled, since a process can also run slower throughout, and not for every
+library alike. The normals pair each call with one of the one-thread form
+(bench/matrix/Normals.cpp). Pinning the program to one processor was tried and made no difference."""
 
 import argparse
 import datetime
@@ -41,12 +40,15 @@ PEERS = ["GLM", "GLM-SIMD", "Eigen", "cglm"]
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-# The matrix programs: three processes, each with ten short interleaved
-# repetitions (see the top of this file).
-MATRIX_PROCESSES = 3
+# The matrix programs: six processes, each with ten short interleaved
+# repetitions of paired rounds (see the top of this file).
+MATRIX_PROCESSES = 6
 MATRIX_REPETITIONS = 10
 MATRIX_MIN_TIME = 0.03
 MATRIX_WARMUP = 0.01
+# The normals: five repetitions of at least 0.05 s of a variant's calls (the
+# paired calls of the one-thread form, timed between them, come on top).
+NORMALS_MIN_TIME = 0.05
 
 
 def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
@@ -57,18 +59,42 @@ def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
                "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}"]
     if warmup:
         command.append(f"--benchmark_min_warmup_time={warmup}")
-    records, times = {}, {}
+    records, times, paired = {}, {}, {}
     for _ in range(processes):
         out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
                              text=True).stdout
         for b in json.loads(out)["benchmarks"]:
-            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/iterations:\d+)+$", "",
-                          b["run_name"])
+            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/manual_time|/iterations:\d+)+$",
+                          "", b["run_name"])
             if b.get("run_type") == "iteration":
                 times.setdefault(name, []).append(b["real_time"] * SCALE[b["time_unit"]])
                 records.setdefault(name, b)
-    return {name: (statistics.median(v), records[name], max(v) / min(v))
+                if "reference_over_this" in b:
+                    paired.setdefault(name, []).append(b["reference_over_this"])
+    return {name: (statistics.median(v), records[name], max(v) / min(v),
+                   statistics.median(paired[name]) if name in paired else None)
             for name, v in times.items()}
+
+
+def run_counters(program, repetitions, extra, min_time, warmup, processes):
+    """{name: {counter: [value of each repetition]}} over all `processes` runs of
+    program."""
+    command = [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
+               "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}",
+               f"--benchmark_min_warmup_time={warmup}"]
+    counters = {}
+    for _ in range(processes):
+        out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
+                             text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") != "iteration":
+                continue
+            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/iterations:\d+)+$", "",
+                          b["run_name"])
+            for key, value in b.items():
+                if isinstance(value, float) and (key.endswith(" ns") or key.startswith("KIVO over ")):
+                    counters.setdefault(name, {}).setdefault(key, []).append(value)
+    return counters
 
 
 def machine():
@@ -101,36 +127,43 @@ def ns(value):
 
 
 def matrix_table(release, native):
-    def get(results, op, lib):
-        v = results.get(f"{op}/{lib}")
-        return v[0] if v else None
+    """The table from the paired timings ("Paired/<operation>"): per-call times
+    are medians over the repetitions of each repetition's median block; a
+    ratio is the median over the repetitions of KIVO's time over the peer's in
+    the same rounds, and "best" is the peer that ratio is largest against."""
+    def counter(results, op, key):
+        v = results.get(f"Paired/{op}", {}).get(key)
+        return statistics.median(v) if v else None
+
+    def against_best(results, op):
+        ratios = [(counter(results, op, f"KIVO over {p}"), p) for p in PEERS]
+        return max((r, p) for r, p in ratios if r is not None)
 
     def spread(results, op):
-        v = results.get(f"{op}/KIVO")
-        return f"{v[2]:.2f}" if v else "—"
+        v = results.get(f"Paired/{op}", {}).get("KIVO ns")
+        return f"{max(v) / min(v):.2f}" if v else "—"
 
     lines = ["| operation | KIVO | GLM | GLM-SIMD | Eigen | cglm | KIVO / best | KIVO spread | "
              "KIVO native | best peer native | KIVO / best native | KIVO native spread |",
              "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for op in OPERATIONS:
-        k = get(release, op, "KIVO")
-        peers = [get(release, op, p) for p in PEERS]
-        best = min(p for p in peers if p is not None)
-        kn = get(native, op, "KIVO")
-        native_peers = [(get(native, op, p), p) for p in PEERS if get(native, op, p) is not None]
-        bn, bname = min(native_peers)
-        lines.append(f"| {op} | {ns(k)} | " + " | ".join(ns(p) for p in peers) +
-                     f" | {k / best:.2f} | {spread(release, op)} | {ns(kn)} | {ns(bn)} ({bname}) | "
-                     f"{kn / bn:.2f} | {spread(native, op)} |")
-    hand = [(n, v[0]) for n, v in release.items() if n.startswith("Multiply/hand")]
-    hand_native = [(n, v[0]) for n, v in native.items() if n.startswith("Multiply/hand")]
+        ratio, _ = against_best(release, op)
+        ratio_native, best_native = against_best(native, op)
+        lines.append(
+            f"| {op} | {ns(counter(release, op, 'KIVO ns'))} | " +
+            " | ".join(ns(counter(release, op, f"{p} ns")) for p in PEERS) +
+            f" | {ratio:.2f} | {spread(release, op)} | {ns(counter(native, op, 'KIVO ns'))} | "
+            f"{ns(counter(native, op, f'{best_native} ns'))} ({best_native}) | "
+            f"{ratio_native:.2f} | {spread(native, op)} |")
     notes = []
-    if hand and hand_native:
+    hand = [k[len("KIVO over "):] for k in release.get("Paired/Multiply", {})
+            if k.startswith("KIVO over hand")]
+    if hand:
+        key = f"KIVO over {hand[0]}"
         notes.append(
             f"Multiply against a same-bits hand-written kernel of the widest vector unit "
-            f"({hand[0][0].split('/', 1)[1]}): {get(release, 'Multiply', 'KIVO') / hand[0][1]:.2f}x "
-            f"its time at the release flags, "
-            f"{get(native, 'Multiply', 'KIVO') / hand_native[0][1]:.2f}x at -march=native.")
+            f"({hand[0]}): {counter(release, 'Multiply', key):.2f}x its time at the release "
+            f"flags, {counter(native, 'Multiply', key):.2f}x at -march=native.")
     return lines, notes
 
 
@@ -158,6 +191,9 @@ def normals_table(release):
             tri = release[base + "KIVO"][1]["triangles"]
             per = lambda name: release[base + name][0] / tri
             spread = lambda name: release[base + name][2]
+            # The one-thread form's time over the variant's, call next to call
+            # (see bench/matrix/Normals.cpp), the median over the repetitions.
+            ratio = lambda name: release[base + name][3]
             index = "16-bit" if size in ("1k", "64k") else "32-bit"
             for rows, kind, plain in ((lines, "KIVO", "plain loop"),
                                       (smooth, "smooth KIVO", "smooth plain loop")):
@@ -168,9 +204,9 @@ def normals_table(release):
                 cells = [f"{order} {size}", f"{tri:,.0f}"] + ([index] if rows is lines else [])
                 cells += [f"{one:.2f}", joined(threads, lambda n: f"{per(n):.2f}"),
                           joined(team, lambda n: f"{per(n):.2f}"), f"{per(plain):.2f}",
-                          f"{per(plain) / one:.2f}x",
-                          joined(threads, lambda n: f"{one / per(n):.2f}x"),
-                          joined(team, lambda n: f"{one / per(n):.2f}x"),
+                          f"{1 / ratio(plain):.2f}x",
+                          joined(threads, lambda n: f"{ratio(n):.2f}x"),
+                          joined(team, lambda n: f"{ratio(n):.2f}x"),
                           f"{spread(kind):.2f}; " + joined(threads, lambda n: f"{spread(n):.2f}") +
                           "; " + joined(team, lambda n: f"{spread(n):.2f}")]
                 if rows is lines:
@@ -187,7 +223,9 @@ def normals_text(release):
          "kivo::Threads{2}, {4} and {8} (threads started and joined by each call); and on a "
          "kivo::ThreadTeam of 2, 4 and 8 made once before the timing (a mesh too small to "
          "split stays on the calling thread). Each repetition follows a warm-up; spread: the "
-         "slowest repetition over the fastest:", ""] + normals +
+         "slowest repetition over the fastest. The \"vs\" columns pair the calls: every call "
+         "of a variant is timed next to a call of the one-thread form (first and second in "
+         "turn), and a ratio is the median of these pairs' ratios over all repetitions:", ""] + normals +
         ["", "CreateSmoothNormal against the same plain loop with sums:", ""] + smooth) + "\n"
 
 
@@ -228,17 +266,21 @@ def main():
                 print(f"{program} {name}: median {median:.2f} ns, spread {spread:.2f}")
         return
     if args.only != "normals":
-        release = run(os.path.join(bench, "bench_matrix"), repetitions,
-                      ["--benchmark_filter=-Normals/"], **matrix)
-        native = run(os.path.join(bench, "bench_matrix_native"), repetitions, [], **matrix)
+        release = run_counters(os.path.join(bench, "bench_matrix"), repetitions,
+                               ["--benchmark_filter=Paired/"], **matrix)
+        native = run_counters(os.path.join(bench, "bench_matrix_native"), repetitions,
+                              ["--benchmark_filter=Paired/"], **matrix)
         table, notes = matrix_table(release, native)
         text = "\n".join(
             [f"Machine: {machine()}.", "",
-             "Matrix operations, median ns per call over 256 varied inputs cycled through "
+             "Matrix operations, median ns per call over 256 varied inputs cycled through, "
+             "timed in rounds of one block of 1,024 calls per library "
              f"({MATRIX_PROCESSES} processes of {repetitions} interleaved repetitions of "
-             f"{MATRIX_MIN_TIME} s; "
+             f"{MATRIX_MIN_TIME} s of rounds; "
              "release flags; \"native\": the same benchmark built with -march=native; "
-             "ratio below 1: KIVO is faster than the fastest peer; MultiplyChain: each "
+             "KIVO / best: the median of KIVO's time over a peer's in the same rounds, against "
+             "the peer it is largest for; below 1: KIVO is faster than the fastest peer; "
+             "spread: KIVO's slowest repetition over its fastest; MultiplyChain: each "
              "product is an input of the next):", ""] + table + [""] +
             notes) + "\n"
         print(text)
@@ -246,7 +288,7 @@ def main():
             write_block(args.page, "bench-matrix", text)
     if args.only != "matrix":
         normals = run(os.path.join(bench, "bench_matrix"), args.repetitions or 5,
-                      ["--benchmark_filter=Normals/"])
+                      ["--benchmark_filter=Normals/"], min_time=NORMALS_MIN_TIME)
         text = normals_text(normals)
         print(text)
         if args.page:

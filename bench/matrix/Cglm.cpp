@@ -26,7 +26,8 @@ std::vector<Mat> Matrices() {
     return Convert(bench::Matrices());
 }
 
-void Multiply(benchmark::State& state) {
+template <class State>
+void Multiply(State& state) {
     std::vector<Mat> m = Matrices();
     Mat r;
     std::size_t i = 0;
@@ -37,7 +38,8 @@ void Multiply(benchmark::State& state) {
     }
 }
 
-void MultiplyChain(benchmark::State& state) {
+template <class State>
+void MultiplyChain(State& state) {
     std::vector<Mat> r = Convert(bench::Rotations());
     Mat acc = r[0];
     std::size_t i = 0;
@@ -47,7 +49,8 @@ void MultiplyChain(benchmark::State& state) {
     }
 }
 
-void Inverse(benchmark::State& state) {
+template <class State>
+void Inverse(State& state) {
     std::vector<Mat> m = Matrices();
     Mat r;
     std::size_t i = 0;
@@ -57,7 +60,8 @@ void Inverse(benchmark::State& state) {
     }
 }
 
-void LookAt(benchmark::State& state) {
+template <class State>
+void LookAt(State& state) {
     const auto& v = bench::Views();
     Mat r;
     std::size_t i = 0;
@@ -68,7 +72,8 @@ void LookAt(benchmark::State& state) {
     }
 }
 
-void Perspective(benchmark::State& state) {
+template <class State>
+void Perspective(State& state) {
     const auto& f = bench::Frustums();
     Mat r;
     std::size_t i = 0;
@@ -79,7 +84,8 @@ void Perspective(benchmark::State& state) {
     }
 }
 
-void Ortho(benchmark::State& state) {
+template <class State>
+void Ortho(State& state) {
     const auto& b = bench::Boxes();
     Mat r;
     std::size_t i = 0;
@@ -90,7 +96,8 @@ void Ortho(benchmark::State& state) {
     }
 }
 
-void RotateX(benchmark::State& state) {
+template <class State>
+void RotateX(State& state) {
     std::vector<Mat> work = Matrices();
     const auto& angle = bench::Angles();
     std::size_t i = 0;
@@ -101,7 +108,8 @@ void RotateX(benchmark::State& state) {
     }
 }
 
-void Scale(benchmark::State& state) {
+template <class State>
+void Scale(State& state) {
     std::vector<Mat> work = Matrices();
     const auto& f = bench::Factors();
     std::size_t i = 0;
@@ -114,7 +122,8 @@ void Scale(benchmark::State& state) {
     }
 }
 
-void Translate(benchmark::State& state) {
+template <class State>
+void Translate(State& state) {
     std::vector<Mat> work = Matrices();
     const auto& d = bench::Offsets();
     std::size_t i = 0;

@@ -20,7 +20,8 @@ Matrices(const std::vector<bench::Array>& arrays = bench::Matrices()) {
     return v;
 }
 
-void Multiply(benchmark::State& state) {
+template <class State>
+void Multiply(State& state) {
     const auto m = Matrices<Eigen::Matrix4f>();
     Eigen::Matrix4f r;
     std::size_t i = 0;
@@ -31,7 +32,8 @@ void Multiply(benchmark::State& state) {
     }
 }
 
-void MultiplyChain(benchmark::State& state) {
+template <class State>
+void MultiplyChain(State& state) {
     const auto r = Matrices<Eigen::Matrix4f>(bench::Rotations());
     Eigen::Matrix4f acc = r[0];
     std::size_t i = 0;
@@ -41,7 +43,8 @@ void MultiplyChain(benchmark::State& state) {
     }
 }
 
-void Inverse(benchmark::State& state) {
+template <class State>
+void Inverse(State& state) {
     const auto m = Matrices<Eigen::Matrix4f>();
     Eigen::Matrix4f r;
     std::size_t i = 0;
@@ -51,7 +54,8 @@ void Inverse(benchmark::State& state) {
     }
 }
 
-void LookAt(benchmark::State& state) {
+template <class State>
+void LookAt(State& state) {
     const auto& v = bench::Views();
     Eigen::Matrix4f r;
     std::size_t i = 0;
@@ -70,7 +74,8 @@ void LookAt(benchmark::State& state) {
     }
 }
 
-void Perspective(benchmark::State& state) {
+template <class State>
+void Perspective(State& state) {
     const auto& f = bench::Frustums();
     Eigen::Matrix4f r;
     std::size_t i = 0;
@@ -84,7 +89,8 @@ void Perspective(benchmark::State& state) {
     }
 }
 
-void Ortho(benchmark::State& state) {
+template <class State>
+void Ortho(State& state) {
     const auto& b = bench::Boxes();
     Eigen::Matrix4f r;
     std::size_t i = 0;
@@ -97,7 +103,8 @@ void Ortho(benchmark::State& state) {
     }
 }
 
-void RotateX(benchmark::State& state) {
+template <class State>
+void RotateX(State& state) {
     auto work = Matrices<Eigen::Affine3f>();
     const auto& angle = bench::Angles();
     std::size_t i = 0;
@@ -108,7 +115,8 @@ void RotateX(benchmark::State& state) {
     }
 }
 
-void Scale(benchmark::State& state) {
+template <class State>
+void Scale(State& state) {
     auto work = Matrices<Eigen::Affine3f>();
     const auto& f = bench::Factors();
     std::size_t i = 0;
@@ -120,7 +128,8 @@ void Scale(benchmark::State& state) {
     }
 }
 
-void Translate(benchmark::State& state) {
+template <class State>
+void Translate(State& state) {
     auto work = Matrices<Eigen::Affine3f>();
     const auto& d = bench::Offsets();
     std::size_t i = 0;

@@ -42,7 +42,8 @@ std::vector<glm::mat4> Matrices() {
 }
 
 // KIVO::Multiply(a, b) is a * b for column vectors.
-void Multiply(benchmark::State& state) {
+template <class State>
+void Multiply(State& state) {
     const std::vector<glm::mat4> m = Matrices();
     glm::mat4 r;
     std::size_t i = 0;
@@ -53,7 +54,8 @@ void Multiply(benchmark::State& state) {
     }
 }
 
-void MultiplyChain(benchmark::State& state) {
+template <class State>
+void MultiplyChain(State& state) {
     const std::vector<glm::mat4> r = Convert(bench::Rotations());
     glm::mat4 acc = r[0];
     std::size_t i = 0;
@@ -63,7 +65,8 @@ void MultiplyChain(benchmark::State& state) {
     }
 }
 
-void Inverse(benchmark::State& state) {
+template <class State>
+void Inverse(State& state) {
     const std::vector<glm::mat4> m = Matrices();
     glm::mat4 r;
     std::size_t i = 0;
@@ -73,7 +76,8 @@ void Inverse(benchmark::State& state) {
     }
 }
 
-void LookAt(benchmark::State& state) {
+template <class State>
+void LookAt(State& state) {
     const auto& v = bench::Views();
     glm::mat4 r;
     std::size_t i = 0;
@@ -86,7 +90,8 @@ void LookAt(benchmark::State& state) {
     }
 }
 
-void Perspective(benchmark::State& state) {
+template <class State>
+void Perspective(State& state) {
     const auto& f = bench::Frustums();
     glm::mat4 r;
     std::size_t i = 0;
@@ -97,7 +102,8 @@ void Perspective(benchmark::State& state) {
     }
 }
 
-void Ortho(benchmark::State& state) {
+template <class State>
+void Ortho(State& state) {
     const auto& b = bench::Boxes();
     glm::mat4 r;
     std::size_t i = 0;
@@ -108,7 +114,8 @@ void Ortho(benchmark::State& state) {
     }
 }
 
-void RotateX(benchmark::State& state) {
+template <class State>
+void RotateX(State& state) {
     std::vector<glm::mat4> work = Matrices();
     const auto& angle = bench::Angles();
     std::size_t i = 0;
@@ -121,7 +128,8 @@ void RotateX(benchmark::State& state) {
     }
 }
 
-void Scale(benchmark::State& state) {
+template <class State>
+void Scale(State& state) {
     std::vector<glm::mat4> work = Matrices();
     const auto& f = bench::Factors();
     std::size_t i = 0;
@@ -134,7 +142,8 @@ void Scale(benchmark::State& state) {
     }
 }
 
-void Translate(benchmark::State& state) {
+template <class State>
+void Translate(State& state) {
     std::vector<glm::mat4> work = Matrices();
     const auto& d = bench::Offsets();
     std::size_t i = 0;

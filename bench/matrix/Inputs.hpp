@@ -55,9 +55,60 @@ inline std::size_t FactorAt(std::size_t i) {
     return i % (2 * kCases);
 }
 
+// A block of calls of an operation for the paired timing (Paired.cpp): a
+// benchmark function written for `State` runs its loop `for (auto _ : state)`
+// `count` times over one of these as over a benchmark::State, and the time
+// from the loop's start to its end is kept, its set-up left out.
+class Calls {
+public:
+    explicit Calls(std::size_t count) : count_(count) {}
+
+    // What `auto _` holds: nothing, and a type the compiler does not warn of
+    // as unused.
+    struct [[gnu::unused]] Value {};
+
+    class Iterator {
+    public:
+        Iterator(Calls* calls, std::size_t left) : calls_(calls), left_(left) {}
+        Value operator*() const { return {}; }
+        Iterator& operator++() {
+            --left_;
+            return *this;
+        }
+        bool operator!=(const Iterator&) {
+            if (left_ != 0) [[likely]]
+                return true;
+            calls_->Stop();
+            return false;
+        }
+
+    private:
+        Calls* calls_;
+        std::size_t left_;
+    };
+
+    Iterator begin();
+    Iterator end() { return {this, 0}; }
+    double Seconds() const { return seconds_; }
+
+private:
+    [[gnu::noinline]] void Stop();
+
+    std::size_t count_;
+    std::int64_t start_ = 0;
+    double seconds_ = 0;
+};
+
+// Adds a library's block of `operation` to the paired timing of that
+// operation ("Paired/<operation>"); returns 0.
+int AddPaired(const char* operation, const char* library, void (*block)(Calls&));
+
 } // namespace bench
 
-// Registers the benchmark `function` as "Operation/Library" (the name the
-// tables read).
+// Registers the benchmark `function` (a template on its State) as
+// "Operation/Library" (the name the --filter runs read), and its block of calls
+// for the paired timing of the operation.
 #define KIVO_MATRIX_BENCH(operation, library, function)                                            \
-    BENCHMARK(function)->Name(#operation "/" library)
+    BENCHMARK(function<benchmark::State>)->Name(#operation "/" library);                           \
+    [[maybe_unused]] const int kPaired##operation =                                                \
+        bench::AddPaired(#operation, library, &function<bench::Calls>)

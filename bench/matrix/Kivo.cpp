@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <cstdio>
+#include <string>
 
 #include "Inputs.hpp"
 #include "kivo/KIVO.hpp"
@@ -19,7 +20,8 @@ using kivo::KIVO;
 
 namespace {
 
-void Multiply(benchmark::State& state) {
+template <class State>
+void Multiply(State& state) {
     const auto& m = bench::Matrices();
     bench::Array dst{};
     std::size_t i = 0;
@@ -31,7 +33,8 @@ void Multiply(benchmark::State& state) {
 }
 
 // Each product feeds the next: the latency of one, through the caller's array.
-void MultiplyChain(benchmark::State& state) {
+template <class State>
+void MultiplyChain(State& state) {
     const auto& r = bench::Rotations();
     bench::Array acc = r[0];
     std::size_t i = 0;
@@ -41,7 +44,8 @@ void MultiplyChain(benchmark::State& state) {
     }
 }
 
-void Inverse(benchmark::State& state) {
+template <class State>
+void Inverse(State& state) {
     const auto& m = bench::Matrices();
     bench::Array dst{};
     std::size_t i = 0;
@@ -52,7 +56,8 @@ void Inverse(benchmark::State& state) {
     }
 }
 
-void LookAt(benchmark::State& state) {
+template <class State>
+void LookAt(State& state) {
     const auto& v = bench::Views();
     bench::Array dst{};
     std::size_t i = 0;
@@ -64,7 +69,8 @@ void LookAt(benchmark::State& state) {
     }
 }
 
-void Perspective(benchmark::State& state) {
+template <class State>
+void Perspective(State& state) {
     const auto& f = bench::Frustums();
     bench::Array dst{};
     std::size_t i = 0;
@@ -75,7 +81,8 @@ void Perspective(benchmark::State& state) {
     }
 }
 
-void Ortho(benchmark::State& state) {
+template <class State>
+void Ortho(State& state) {
     const auto& b = bench::Boxes();
     bench::Array dst{};
     std::size_t i = 0;
@@ -87,7 +94,8 @@ void Ortho(benchmark::State& state) {
 }
 
 // The transforms act in place on 256 working matrices in turn.
-void RotateX(benchmark::State& state) {
+template <class State>
+void RotateX(State& state) {
     std::vector<bench::Array> work = bench::Matrices();
     const auto& angle = bench::Angles();
     std::size_t i = 0;
@@ -98,7 +106,8 @@ void RotateX(benchmark::State& state) {
     }
 }
 
-void Scale(benchmark::State& state) {
+template <class State>
+void Scale(State& state) {
     std::vector<bench::Array> work = bench::Matrices();
     const auto& f = bench::Factors();
     std::size_t i = 0;
@@ -110,7 +119,8 @@ void Scale(benchmark::State& state) {
     }
 }
 
-void Translate(benchmark::State& state) {
+template <class State>
+void Translate(State& state) {
     std::vector<bench::Array> work = bench::Matrices();
     const auto& d = bench::Offsets();
     std::size_t i = 0;
@@ -154,8 +164,8 @@ HandAvx512(const float* a, const float* b, float* out) {
     _mm512_storeu_ps(out, sum);
 }
 
-template <void (*Kernel)(const float*, const float*, float*)>
-void Hand(benchmark::State& state) {
+template <void (*Kernel)(const float*, const float*, float*), class State>
+void Hand(State& state) {
     const auto& m = bench::Matrices();
     bench::Array dst{};
     std::size_t i = 0;
@@ -182,8 +192,12 @@ const int kHand = [] {
         std::fprintf(stderr, "bench_matrix: the hand-written product differs from KIVO's bits\n");
         return 0;
     }
-    benchmark::RegisterBenchmark(avx512 ? "Multiply/hand AVX-512" : "Multiply/hand AVX",
-                                 avx512 ? &Hand<&HandAvx512> : &Hand<&HandAvx>);
+    const char* name = avx512 ? "hand AVX-512" : "hand AVX";
+    benchmark::RegisterBenchmark((std::string("Multiply/") + name).c_str(),
+                                 avx512 ? &Hand<&HandAvx512, benchmark::State>
+                                        : &Hand<&HandAvx, benchmark::State>);
+    bench::AddPaired("Multiply", name,
+                     avx512 ? &Hand<&HandAvx512, bench::Calls> : &Hand<&HandAvx, bench::Calls>);
     return 1;
 }();
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,17 +99,25 @@ void Counters(benchmark::State& state, std::size_t triangles, std::size_t thread
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// CreateNormal as described (one thread), or its form with Threads{threads}.
-template <class I, unsigned threads>
-void Library(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    for (auto _ : state) {
-        std::vector<float> nor = threads == 1
-                                     ? KIVO::CreateNormal(m.pos, m.ind)
-                                     : KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{threads});
-        benchmark::DoNotOptimize(nor.data());
-    }
-    Counters(state, m.Triangles(), threads);
+// One call of a variant on mesh m; `team` is the variant's kivo::ThreadTeam
+// where it runs on one, else null.
+template <class I>
+using Run = void (*)(const Mesh<I>& m, kivo::ThreadTeam* team);
+
+// CreateNormal or CreateSmoothNormal as described (one thread), or their
+// forms with Threads{threads}, or on the team.
+template <class I, unsigned threads, bool smooth>
+void Library(const Mesh<I>& m, kivo::ThreadTeam* team) {
+    std::vector<float> nor;
+    if (team != nullptr)
+        nor = smooth ? KIVO::CreateSmoothNormal(m.pos, m.ind, *team)
+                     : KIVO::CreateNormal(m.pos, m.ind, *team);
+    else if (threads == 1)
+        nor = smooth ? KIVO::CreateSmoothNormal(m.pos, m.ind) : KIVO::CreateNormal(m.pos, m.ind);
+    else
+        nor = smooth ? KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{threads})
+                     : KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{threads});
+    benchmark::DoNotOptimize(nor.data());
 }
 
 // One unchecked pass over the triangles of m, in index order: for each, the
@@ -129,88 +139,146 @@ void PlainPass(const Mesh<I>& m, Face face, At at) {
 
 // The plain loop: the same arithmetic, no bounds checks, one triangle at a time.
 template <class I>
-void PlainLoop(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    for (auto _ : state) {
-        std::vector<float> nor(m.pos.size());
-        float* out = nor.data();
-        PlainPass(m, &kivo::Vector3::Normalize, [out](std::size_t k, kivo::Vector3 u) {
-            out[k] = u.X;
-            out[k + 1] = u.Y;
-            out[k + 2] = u.Z;
-        });
-        benchmark::DoNotOptimize(nor.data());
-    }
-    Counters(state, m.Triangles(), 1);
+void PlainLoop(const Mesh<I>& m, kivo::ThreadTeam*) {
+    std::vector<float> nor(m.pos.size());
+    float* out = nor.data();
+    PlainPass(m, &kivo::Vector3::Normalize, [out](std::size_t k, kivo::Vector3 u) {
+        out[k] = u.X;
+        out[k + 1] = u.Y;
+        out[k + 2] = u.Z;
+    });
+    benchmark::DoNotOptimize(nor.data());
 }
 
 // memcpy of the bytes CreateNormal reads (positions and indices) into a new
 // array: what moving the data alone costs.
 template <class I>
-void Memcpy(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+void Memcpy(const Mesh<I>& m, kivo::ThreadTeam*) {
     const std::size_t posBytes = m.pos.size() * sizeof(float), indBytes = m.ind.size() * sizeof(I);
-    for (auto _ : state) {
-        std::vector<unsigned char> out(posBytes + indBytes);
-        std::memcpy(out.data(), m.pos.data(), posBytes);
-        std::memcpy(out.data() + posBytes, m.ind.data(), indBytes);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Counters(state, m.Triangles(), 1);
-}
-
-// The forms over a kivo::ThreadTeam of `threads`, made before the timing
-// (its threads started once, as a program keeps one).
-template <class I, unsigned threads, bool smooth>
-void OnTeam(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    kivo::ThreadTeam team(kivo::Threads{threads});
-    for (auto _ : state) {
-        std::vector<float> nor = smooth ? KIVO::CreateSmoothNormal(m.pos, m.ind, team)
-                                        : KIVO::CreateNormal(m.pos, m.ind, team);
-        benchmark::DoNotOptimize(nor.data());
-    }
-    Counters(state, m.Triangles(), threads);
-}
-
-template <class I, unsigned threads>
-void Smooth(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    for (auto _ : state) {
-        std::vector<float> nor =
-            threads == 1 ? KIVO::CreateSmoothNormal(m.pos, m.ind)
-                         : KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{threads});
-        benchmark::DoNotOptimize(nor.data());
-    }
-    Counters(state, m.Triangles(), threads);
+    std::vector<unsigned char> out(posBytes + indBytes);
+    std::memcpy(out.data(), m.pos.data(), posBytes);
+    std::memcpy(out.data() + posBytes, m.ind.data(), indBytes);
+    benchmark::DoNotOptimize(out.data());
 }
 
 // The plain smooth loop: area-weighted sums, then a normalisation, unchecked.
 template <class I>
-void PlainSmooth(benchmark::State& state, std::size_t side, bool shuffled) {
-    const Mesh<I>& m = TheMesh<I>(side, shuffled);
-    for (auto _ : state) {
-        std::vector<float> nor(m.pos.size());
-        float* out = nor.data();
-        PlainPass(
-            m, [](kivo::Vector3 n) { return n; },
-            [out](std::size_t k, kivo::Vector3 n) {
-                out[k] += n.X;
-                out[k + 1] += n.Y;
-                out[k + 2] += n.Z;
-            });
-        for (std::size_t k = 0; k + 2 < nor.size(); k += 3) {
-            const kivo::Vector3 v{out[k], out[k + 1], out[k + 2]};
-            const float length = v.Length();
-            if (length > 0) {
-                out[k] /= length;
-                out[k + 1] /= length;
-                out[k + 2] /= length;
-            }
+void PlainSmooth(const Mesh<I>& m, kivo::ThreadTeam*) {
+    std::vector<float> nor(m.pos.size());
+    float* out = nor.data();
+    PlainPass(
+        m, [](kivo::Vector3 n) { return n; },
+        [out](std::size_t k, kivo::Vector3 n) {
+            out[k] += n.X;
+            out[k + 1] += n.Y;
+            out[k + 2] += n.Z;
+        });
+    for (std::size_t k = 0; k + 2 < nor.size(); k += 3) {
+        const kivo::Vector3 v{out[k], out[k + 1], out[k + 2]};
+        const float length = v.Length();
+        if (length > 0) {
+            out[k] /= length;
+            out[k + 1] /= length;
+            out[k + 2] /= length;
         }
-        benchmark::DoNotOptimize(nor.data());
     }
-    Counters(state, m.Triangles(), 1);
+    benchmark::DoNotOptimize(nor.data());
+}
+
+template <class I>
+double Seconds(Run<I> run, const Mesh<I>& m, kivo::ThreadTeam* team) {
+    const auto start = std::chrono::steady_clock::now();
+    run(m, team);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times `run` (its time is the benchmark's), each call next to a call of
+// `reference` (none: alone), which goes first in every other iteration. The
+// counter reference_over_this is the median over the iterations of the
+// reference's time over this variant's in the same pair: the processor this
+// runs on can change speed by 2x from one tenth of a second to the next (a
+// virtual machine sharing cores with other work), and two calls a few
+// milliseconds apart see the same speed far more often than two
+// repetitions a second apart. A team is made before the timing, as a
+// program keeps one.
+template <class I>
+void Paired(benchmark::State& state, std::size_t side, bool shuffled, Run<I> run, Run<I> reference,
+            unsigned team_size) {
+    const Mesh<I>& m = TheMesh<I>(side, shuffled);
+    std::optional<kivo::ThreadTeam> team;
+    if (team_size > 0)
+        team.emplace(kivo::Threads{team_size});
+    kivo::ThreadTeam* on = team ? &*team : nullptr;
+    std::vector<double> ratios;
+    ratios.reserve(static_cast<std::size_t>(state.max_iterations));
+    bool reference_first = true;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (reference == nullptr) {
+            seconds = Seconds(run, m, on);
+        } else {
+            double reference_seconds = 0;
+            if (reference_first) {
+                reference_seconds = Seconds(reference, m, nullptr);
+                seconds = Seconds(run, m, on);
+            } else {
+                seconds = Seconds(run, m, on);
+                reference_seconds = Seconds(reference, m, nullptr);
+            }
+            reference_first = !reference_first;
+            ratios.push_back(reference_seconds / seconds);
+        }
+        state.SetIterationTime(seconds);
+    }
+    if (!ratios.empty()) {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters["reference_over_this"] = *middle;
+    }
+    Counters(state, m.Triangles(), team_size > 0 ? team_size : 1);
+}
+
+// Every variant on a mesh with indices of type I, with the variant each is
+// paired with: CreateNormal's forms and the plain loop with CreateNormal on
+// one thread, CreateSmoothNormal's and the plain smooth loop with
+// CreateSmoothNormal on one thread.
+template <class I>
+void RegisterMesh(const std::string& mesh, std::size_t side, bool shuffled, double warmup) {
+    const struct {
+        const char* name;
+        Run<I> run;
+        unsigned team; // threads of the ThreadTeam it runs on, 0: none
+        bool smooth;   // paired with CreateSmoothNormal rather than CreateNormal
+        bool alone;    // timed without a pairing
+    } variants[] = {
+        {"KIVO", &Library<I, 1, false>, 0, false, true},
+        {"KIVO 2 threads", &Library<I, 2, false>, 0, false, false},
+        {"KIVO 4 threads", &Library<I, 4, false>, 0, false, false},
+        {"KIVO 8 threads", &Library<I, 8, false>, 0, false, false},
+        {"KIVO team of 2", &Library<I, 1, false>, 2, false, false},
+        {"KIVO team of 4", &Library<I, 1, false>, 4, false, false},
+        {"KIVO team of 8", &Library<I, 1, false>, 8, false, false},
+        {"plain loop", &PlainLoop<I>, 0, false, false},
+        {"memcpy", &Memcpy<I>, 0, false, true},
+        {"smooth KIVO", &Library<I, 1, true>, 0, true, true},
+        {"smooth KIVO 2 threads", &Library<I, 2, true>, 0, true, false},
+        {"smooth KIVO 4 threads", &Library<I, 4, true>, 0, true, false},
+        {"smooth KIVO 8 threads", &Library<I, 8, true>, 0, true, false},
+        {"smooth KIVO team of 2", &Library<I, 1, true>, 2, true, false},
+        {"smooth KIVO team of 4", &Library<I, 1, true>, 4, true, false},
+        {"smooth KIVO team of 8", &Library<I, 1, true>, 8, true, false},
+        {"smooth plain loop", &PlainSmooth<I>, 0, true, false},
+    };
+    for (const auto& v : variants) {
+        const Run<I> reference = v.alone    ? nullptr
+                                 : v.smooth ? &Library<I, 1, true>
+                                            : &Library<I, 1, false>;
+        benchmark::RegisterBenchmark((mesh + v.name).c_str(), &Paired<I>, side, shuffled, v.run,
+                                     reference, v.team)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->MinWarmUpTime(warmup);
+    }
 }
 
 // Registers every variant on every mesh: "Normals/<order>/<size>/<variant>".
@@ -220,55 +288,15 @@ const int kRegistered = [] {
             const std::size_t side = kSides[s];
             const std::string mesh =
                 std::string("Normals/") + (shuffled ? "shuffled/" : "grid/") + kSizes[s] + "/";
-            const auto add = [&](const char* variant, auto run) {
-                auto* b =
-                    benchmark::RegisterBenchmark((mesh + variant).c_str(), run, side, shuffled);
-                // The warm-up takes the first use of fresh memory (and of the
-                // mesh) out of the repetitions: at 16M triangles a result is
-                // 100 MB that the system backs afresh for each call, and its
-                // first few calls cost up to twice the later ones.
-                b->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime()
-                    ->MinWarmUpTime(s + 1 == std::size(kSides) ? 0.5 : 0.05);
-            };
+            // The warm-up takes the first use of the mesh out of the
+            // repetitions (and, at 16M triangles, the first use of the
+            // memory that the results then reuse).
+            const double warmup = s + 1 == std::size(kSides) ? 0.5 : 0.05;
             // 16-bit indices where the grid fits them, 32-bit beyond.
-            if (side * side <= 65536) {
-                add("KIVO", &Library<std::uint16_t, 1>);
-                add("KIVO 2 threads", &Library<std::uint16_t, 2>);
-                add("KIVO 4 threads", &Library<std::uint16_t, 4>);
-                add("KIVO 8 threads", &Library<std::uint16_t, 8>);
-                add("KIVO team of 2", &OnTeam<std::uint16_t, 2, false>);
-                add("KIVO team of 4", &OnTeam<std::uint16_t, 4, false>);
-                add("KIVO team of 8", &OnTeam<std::uint16_t, 8, false>);
-                add("plain loop", &PlainLoop<std::uint16_t>);
-                add("memcpy", &Memcpy<std::uint16_t>);
-                add("smooth KIVO", &Smooth<std::uint16_t, 1>);
-                add("smooth KIVO 2 threads", &Smooth<std::uint16_t, 2>);
-                add("smooth KIVO 4 threads", &Smooth<std::uint16_t, 4>);
-                add("smooth KIVO 8 threads", &Smooth<std::uint16_t, 8>);
-                add("smooth KIVO team of 2", &OnTeam<std::uint16_t, 2, true>);
-                add("smooth KIVO team of 4", &OnTeam<std::uint16_t, 4, true>);
-                add("smooth KIVO team of 8", &OnTeam<std::uint16_t, 8, true>);
-                add("smooth plain loop", &PlainSmooth<std::uint16_t>);
-            } else {
-                add("KIVO", &Library<std::uint32_t, 1>);
-                add("KIVO 2 threads", &Library<std::uint32_t, 2>);
-                add("KIVO 4 threads", &Library<std::uint32_t, 4>);
-                add("KIVO 8 threads", &Library<std::uint32_t, 8>);
-                add("KIVO team of 2", &OnTeam<std::uint32_t, 2, false>);
-                add("KIVO team of 4", &OnTeam<std::uint32_t, 4, false>);
-                add("KIVO team of 8", &OnTeam<std::uint32_t, 8, false>);
-                add("plain loop", &PlainLoop<std::uint32_t>);
-                add("memcpy", &Memcpy<std::uint32_t>);
-                add("smooth KIVO", &Smooth<std::uint32_t, 1>);
-                add("smooth KIVO 2 threads", &Smooth<std::uint32_t, 2>);
-                add("smooth KIVO 4 threads", &Smooth<std::uint32_t, 4>);
-                add("smooth KIVO 8 threads", &Smooth<std::uint32_t, 8>);
-                add("smooth KIVO team of 2", &OnTeam<std::uint32_t, 2, true>);
-                add("smooth KIVO team of 4", &OnTeam<std::uint32_t, 4, true>);
-                add("smooth KIVO team of 8", &OnTeam<std::uint32_t, 8, true>);
-                add("smooth plain loop", &PlainSmooth<std::uint32_t>);
-            }
+            if (side * side <= 65536)
+                RegisterMesh<std::uint16_t>(mesh, side, shuffled, warmup);
+            else
+                RegisterMesh<std::uint32_t>(mesh, side, shuffled, warmup);
         }
     return 0;
 }();

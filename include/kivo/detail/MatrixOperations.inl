@@ -8,6 +8,8 @@
 
 #include "kivo/KIVO.hpp"
 #include "kivo/detail/Checks.hpp"
+#include "kivo/detail/FloatOrder.hpp"
+#include "kivo/detail/SseLanes.hpp"
 #include "kivo/detail/Visibility.hpp"
 
 KIVO_DETAIL_EXPORT_BEGIN
@@ -32,25 +34,22 @@ inline std::span<float> KIVO::Multiply(std::span<const float> val1, std::span<co
     return dst;
 }
 
-// Only elements 12..14 change, so only they are read and written: 12 and 13
-// as one pair of lanes, 14 on its own.
+// Only elements 12..14 change, so only they are written: elements 12..15 are
+// read in one 16-byte load, (x, y, z, 0) added, and the sums of 12 and 13
+// stored as one pair of lanes, that of 14 on its own (element 15 is read,
+// never written, so a reader of it on another thread does not race).
 inline std::span<float> KIVO::Translate(float x, float y, float z, std::span<float> src) {
     detail::RequireMatrix(src, "KIVO::Translate", "src");
     float* m = src.data();
 #if defined(__SSE2__)
-    // Elements 12 and 13 by one 8-byte load (the upper lanes zero), and the
-    // sum stored back the same way.
-    using Pair [[gnu::vector_size(16)]] = unsigned long long;
-    unsigned long long translation;
-    std::memcpy(&translation, m + 12, sizeof translation);
-    const detail::Lanes4 sum = detail::Add(__builtin_bit_cast(detail::Lanes4, Pair{translation, 0}),
-                                           detail::Lanes4{x, y, 0, 0});
+    const detail::Lanes4 sum = detail::Add(detail::Load4(m + 12), detail::Lanes4{x, y, z, 0});
     std::memcpy(m + 12, &sum, 2 * sizeof(float));
+    m[14] = sum[2];
 #else
     m[12] = detail::Add(m[12], x);
     m[13] = detail::Add(m[13], y);
-#endif
     m[14] = detail::Add(m[14], z);
+#endif
     return src;
 }
 
