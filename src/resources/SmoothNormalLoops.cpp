@@ -70,12 +70,17 @@ constexpr std::size_t kPrefetchTriangles = 16;
 constexpr std::size_t kScatteredSpan = (std::size_t{4} << 20) / (6 * sizeof(float));
 
 // Every vertex is the caller's, or only first .. first + count - 1.
+// Own(k) is k when it is the caller's, else one of the caller's vertices.
 struct AllVertices {
     [[gnu::always_inline]] bool operator()(std::size_t) const { return true; }
+    [[gnu::always_inline]] std::size_t Own(std::size_t k) const { return k; }
 };
 struct VertexRange {
     std::size_t first, count;
     [[gnu::always_inline]] bool operator()(std::size_t k) const { return k - first < count; }
+    [[gnu::always_inline]] std::size_t Own(std::size_t k) const {
+        return k - first < count ? k : first;
+    }
 };
 
 // The faces of triangles [i, end) of k (indices already checked), added in
@@ -109,9 +114,10 @@ void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::siz
                              np = reinterpret_cast<std::uintptr_t>(n);
         for (const std::size_t stop = std::min(end, ahead); i < stop; i += 3) {
             for (std::size_t v = 0; v < 3; ++v) {
-                const std::size_t far = 12 * std::size_t{k[i + 3 * kPrefetchTriangles + v]};
-                _mm_prefetch(reinterpret_cast<const char*>(pp + far), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(np + far), _MM_HINT_T0);
+                const std::size_t far = k[i + 3 * kPrefetchTriangles + v];
+                _mm_prefetch(reinterpret_cast<const char*>(pp + 12 * far), _MM_HINT_T0);
+                // Another thread's sums stay out of this one's cache.
+                _mm_prefetch(reinterpret_cast<const char*>(np + 12 * mine.Own(far)), _MM_HINT_T0);
             }
             add(i);
         }
