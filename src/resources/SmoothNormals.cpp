@@ -63,6 +63,23 @@ void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind,
     detail::NormaliseSums(n, first, last);
 }
 
+// The fewest triangles per part worth a split, and the fewest parts of a
+// scattered mesh: below them one thread is faster. A thread started for the
+// call costs tens of microseconds (far more on a busy machine), a team
+// member's wake-up a few. In a scattered mesh most triangles touch the
+// vertices of most parts, and every part reads every block and computes the
+// faces that touch it, while one thread fetches its positions and sums ahead:
+// only large meshes over four threads or more gain.
+struct SplitSizes {
+    std::size_t banded, scattered, scatteredParts;
+};
+constexpr SplitSizes kStartedSplit{65536, 524288, 4};
+constexpr SplitSizes kTeamSplit{65536, 131072, 4};
+
+// Fewer triangles than this are never split (the crew is not even asked
+// for its size: Threads{0} asks the system).
+constexpr std::size_t kLeastSplit = 2 * std::min(kStartedSplit.banded, kTeamSplit.banded);
+
 // Phase 0 finds the range of each block of a stretch of ind per part and
 // checks it (the first bad entry of each part is kept, and the earliest of
 // all is thrown, as one thread would); phase 1 sums and normalises a range of
@@ -72,16 +89,14 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
                                    const detail::Crew& crew) {
     const std::size_t triangles = ind.size() / 3;
     const std::size_t vertices = pos.size() / 3;
-    std::size_t parts = std::min(crew.threads, triangles / detail::kTrianglesPerThread);
+    const SplitSizes& least = crew.team != nullptr ? kTeamSplit : kStartedSplit;
+    std::size_t parts = std::min(crew.threads, triangles / least.banded);
     if (parts < 2 || ind.size() % 3 != 0) {
         return SmoothNormalsOf(pos, ind);
     }
-    // In a scattered mesh most triangles touch the vertices of most threads,
-    // and each of those threads computes them: fewer than four threads do
-    // not pay for that.
     if (!detail::LooksBanded(ind, parts, vertices)) {
-        parts = std::min(parts, triangles / detail::kScatteredTrianglesPerThread);
-        if (parts < detail::kLeastScatteredParts) {
+        parts = std::min(parts, triangles / least.scattered);
+        if (parts < least.scatteredParts) {
             return SmoothNormalsOf(pos, ind);
         }
     }
@@ -145,7 +160,8 @@ std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
                                             std::span<const std::uint16_t> ind, Threads threads) {
-    return SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
+    return ind.size() / 3 < kLeastSplit ? SmoothNormalsOf(pos, ind)
+                                        : SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
 }
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
@@ -155,7 +171,8 @@ std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
                                             std::span<const std::uint32_t> ind, Threads threads) {
-    return SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
+    return ind.size() / 3 < kLeastSplit ? SmoothNormalsOf(pos, ind)
+                                        : SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
 }
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
