@@ -61,13 +61,17 @@ struct AnyCorner {
     }
 };
 
-// Prefetching this many triangles ahead hides most of a miss to memory.
-constexpr std::size_t kPrefetchTriangles = 16;
+// Prefetching this many triangles ahead hides most of a miss to memory
+// (measured on grids and shuffled grids of 1M and 16M triangles: 16 and 96
+// were slower).
+constexpr std::size_t kPrefetchTriangles = 48;
 
-// A block whose vertices span more positions and sums than the caches are
-// likely to hold (4 MiB of them) is scattered: its triangles' positions and
-// sums are fetched ahead. Below that, prefetching costs more than it saves.
-constexpr std::size_t kScatteredSpan = (std::size_t{4} << 20) / (6 * sizeof(float));
+// A mesh with more positions and sums than the caches are likely to hold
+// (4 MiB of them) has its triangles' positions and sums fetched ahead, in
+// vertex order as well as scattered (the hardware's own prefetch follows a
+// grid's rows only part of the way). In the caches, prefetching costs more
+// than it saves.
+constexpr std::size_t kLargeMesh = (std::size_t{4} << 20) / (6 * sizeof(float));
 
 // Every vertex is the caller's, or only first .. first + count - 1.
 // Own(k) is k when it is the caller's, else one of the caller's vertices.
@@ -128,9 +132,9 @@ void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::siz
 }
 
 // Indices [i, end) of ind, every one below the vertices of pos and inside
-// `range`, added at the corners that are `mine`: the fetch ahead for a range
-// too wide for the caches, the careful load for the last vertex when it is in
-// range.
+// `range`, added at the corners that are `mine`: the fetch ahead for a mesh
+// too large for the caches, the careful load for the last vertex when it is
+// in range.
 template <class I, class Mine>
 void AddChecked(std::span<const float> pos, std::span<const I> ind, std::size_t i, std::size_t end,
                 IndexRange range, float* n, Mine mine) {
@@ -140,7 +144,7 @@ void AddChecked(std::span<const float> pos, std::span<const I> ind, std::size_t 
     const std::size_t ahead = size >= 3 * kPrefetchTriangles ? size - 3 * kPrefetchTriangles : 0;
     if (range.hi >= wide) {
         AddRun<false>(pos.data(), ind.data(), i, end, ahead, n, AnyCorner{wide}, mine);
-    } else if (range.hi - range.lo > kScatteredSpan) {
+    } else if (pos.size() / 3 > kLargeMesh) {
         AddRun<true>(pos.data(), ind.data(), i, end, ahead, n, WideCorner{}, mine);
     } else {
         AddRun<false>(pos.data(), ind.data(), i, end, ahead, n, WideCorner{}, mine);

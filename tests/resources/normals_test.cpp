@@ -816,7 +816,7 @@ Floats PlainSmooth(const Floats& pos, const std::vector<I>& ind) {
 // The vector sums and normalisation against the plain loop: meshes in order
 // and shuffled (with triangles that name a corner twice), the last vertex
 // (which cannot be loaded four floats wide), a ragged position tail, an
-// infinite coordinate (a NaN sum, so 0), 16-bit indices, a mesh too scattered
+// infinite coordinate (a NaN sum, so 0), 16-bit indices, meshes too large
 // for the caches; and the first bad index named wherever it lies.
 TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
     for (const bool shuffled : {false, true}) {
@@ -831,11 +831,13 @@ TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
             narrow.push_back(static_cast<std::uint16_t>(k));
         EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
     }
-    // A scattered mesh whose blocks of triangles span more sums than the
-    // caches hold: its positions and sums are fetched ahead, the adds the same.
-    const BigMesh scattered = BigGrid(600, 1, true);
-    EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(scattered.pos, scattered.ind),
-                         PlainSmooth(scattered.pos, scattered.ind)));
+    // Meshes with more positions and sums than the caches hold: they are
+    // fetched ahead, the adds the same.
+    for (const bool shuffled : {false, true}) {
+        const BigMesh large = BigGrid(600, 1, shuffled);
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(large.pos, large.ind),
+                             PlainSmooth(large.pos, large.ind)));
+    }
     const BigMesh m = BigGrid(40, 1, true);
     const std::size_t vertices = m.pos.size() / 3;
     for (const std::size_t at : {std::size_t{0}, std::size_t{13}, m.ind.size() - 1}) {
