@@ -20,6 +20,8 @@ bool CpuHas(CpuFeature feature) noexcept {
         return __builtin_cpu_supports("avx2") != 0;
     case CpuFeature::Avx512f:
         return __builtin_cpu_supports("avx512f") != 0;
+    case CpuFeature::Avx512vl:
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
     }
     return false;
 #else

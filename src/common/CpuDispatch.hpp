@@ -15,7 +15,9 @@
 namespace kivo::detail {
 
 // The instruction sets the library has kernels for (x86; none elsewhere).
-enum class CpuFeature { Baseline, Ssse3, Sse41, Avx, Avx2, Avx512f };
+// Avx512vl: AVX-512F with the VL extension (masks on 128- and 256-bit
+// vectors).
+enum class CpuFeature { Baseline, Ssse3, Sse41, Avx, Avx2, Avx512f, Avx512vl };
 
 // Whether this processor runs `feature` (Baseline: always). Asks the processor
 // on every call (a few instructions, no system call): keep the choice, as

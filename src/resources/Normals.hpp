@@ -1,5 +1,5 @@
-// The triangle loops behind KIVO::CreateNormal: a portable one, and SSE and
-// AVX2 ones that give the same bits, for 16- and 32-bit indices. Each checks
+// The triangle loops behind KIVO::CreateNormal: a portable one, and SSE, AVX2
+// and AVX-512 ones that give the same bits, for 16- and 32-bit indices. Each checks
 // every access and throws std::out_of_range at the first one outside pos, ind
 // or nor (nor as long as pos), after the stores that come before it.
 #pragma once
@@ -26,6 +26,18 @@ void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint16_t>
                       std::span<float> nor);
 void CreateNormalAvx2(std::span<const float> pos, std::span<const std::uint32_t> ind,
                       std::span<float> nor);
+// Sixteen triangles at a time, one masked store per vertex; only where
+// CpuHas(CpuFeature::Avx512vl) (NormalsAvx512.cpp).
+void CreateNormalAvx512(std::span<const float> pos, std::span<const std::uint16_t> ind,
+                        std::span<float> nor);
+void CreateNormalAvx512(std::span<const float> pos, std::span<const std::uint32_t> ind,
+                        std::span<float> nor);
+// The AVX-512 loop for each kind of store (resources/NormalStores.hpp), for
+// ChosenLoop of Normals.cpp: instantiated for 16- and 32-bit indices and the
+// three store kinds.
+template <class I, class Sink>
+void Avx512Loop(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
+                const Sink& sink);
 #endif
 
 // The fastest of the loops above for this processor, on one thread.

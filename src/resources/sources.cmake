@@ -5,6 +5,7 @@ kivo_sources(KIVO_SOURCES
   IndexRange.cpp
   NormalArray.cpp
   Normals.cpp
+  NormalsAvx512.cpp
   NormalsParallel.cpp
   PixelStore.cpp
   ReadPixels.cpp

@@ -54,13 +54,15 @@ struct NamedLoop {
     Loop run;
 };
 
-// Every loop this processor can run (AVX2 only where it has it).
+// Every loop this processor can run (AVX2 and AVX-512 only where it has them).
 std::vector<NamedLoop> Loops() {
     std::vector<NamedLoop> loops{{"portable", &kivo::detail::CreateNormalPortable}};
 #if defined(__SSE2__)
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
     if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx512vl))
+        loops.push_back({"avx512", &kivo::detail::CreateNormalAvx512});
 #endif
     return loops;
 }
@@ -174,7 +176,7 @@ TEST(NormalLoops, MatchCalcNormalTriangleByTriangle) {
         std::uniform_real_distribution<float> coordinate(-10, 10);
         for (float& p : pos)
             p = (random() % 10 == 0) ? 0.0f : coordinate(random);
-        Indices ind(3 * (random() % 30));
+        Indices ind(3 * (random() % 80)); // up to five blocks of the widest loop
         for (auto& k : ind)
             k = static_cast<std::uint16_t>(random() % vertices);
         Floats expected(pos.size());
@@ -308,6 +310,8 @@ TEST(NormalLoops, ThirtyTwoBitLoopsMatchCalcNormalOnMeshesPast65536Vertices) {
     loops.push_back({"sse", &kivo::detail::CreateNormalSse});
     if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx2))
         loops.push_back({"avx2", &kivo::detail::CreateNormalAvx2});
+    if (kivo::detail::CpuHas(kivo::detail::CpuFeature::Avx512vl))
+        loops.push_back({"avx512", &kivo::detail::CreateNormalAvx512});
 #endif
     for (const auto& [name, run] : loops) {
         SCOPED_TRACE(name);
