@@ -190,8 +190,9 @@ public:
     // triangles add nothing; a vertex with no (non-degenerate) face gets
     // (0, 0, 0), as does a ragged tail of pos. Throws std::out_of_range when
     // ind.size() is not a multiple of 3 or an index is past the last vertex
-    // (naming the first). One allocation (the result); one pass over ind,
-    // one over the sums.
+    // (naming the first). One allocation (the result), no thread; one pass
+    // over ind (each block of 512 triangles checked, then summed) and one
+    // over the sums.
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint16_t> ind);
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
@@ -200,10 +201,11 @@ public:
     // The same array, bit for bit (each vertex sums its faces in index order),
     // and the same error, over up to threads.count threads started and joined
     // by the call (Threads{0}: one per hardware thread), each with a range of
-    // vertices and at least 32,768 triangles (a scattered mesh: 131,072 and at
-    // least four threads): every thread adds, in index order, the faces that
-    // touch its vertices, reading the blocks of 1024 triangles of `ind` that
-    // name them. Allocates the result and two indices per block.
+    // vertices and at least 65,536 triangles (a scattered mesh: 524,288 and at
+    // least four threads); a smaller mesh runs the one-thread form. Every
+    // thread adds, in index order, the faces that touch its vertices, reading
+    // the blocks of 1024 triangles of `ind` that name them. Allocates the
+    // result and two indices per block.
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint16_t> ind,
                                                  Threads threads);
@@ -211,8 +213,10 @@ public:
                                                  std::span<const std::uint32_t> ind,
                                                  Threads threads);
 
-    // The same over the members of a team the caller keeps, split as above:
-    // no thread is started or joined. Calls on one team take turns.
+    // The same over the members of a team the caller keeps, split as above
+    // (a scattered mesh from 131,072 triangles a member, since waking one
+    // costs microseconds): no thread is started or joined. Calls on one team
+    // take turns.
     static std::vector<float> CreateSmoothNormal(std::span<const float> pos,
                                                  std::span<const std::uint16_t> ind,
                                                  ThreadTeam& team);

@@ -1,8 +1,10 @@
 #include "resources/SmoothNormalLoops.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kivo/KIVO.hpp"
+#include "resources/IndexRange.hpp"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -11,16 +13,6 @@
 namespace kivo::detail {
 
 namespace {
-
-Vector3 At(const float* p, std::size_t k) {
-    return {p[3 * k], p[3 * k + 1], p[3 * k + 2]};
-}
-
-void Add(float* n, std::size_t k, float x, float y, float z) {
-    n[3 * k] += x;
-    n[3 * k + 1] += y;
-    n[3 * k + 2] += z;
-}
 
 // The first index of ind[i .. i + count) past the vertices, thrown.
 template <class I>
@@ -31,77 +23,202 @@ template <class I>
     ThrowOutside(operation, "pos", 3 * static_cast<std::int64_t>(*bad), pos.size());
 }
 
-template <class I>
-void AddFace(const float* p, const I* k, float* n) {
-    const Vector3 p1 = At(p, k[1]);
-    const Vector3 face = Vector3::Cross(At(p, k[2]) - p1, At(p, k[0]) - p1);
-    for (int v = 0; v < 3; ++v) {
-        Add(n, k[v], face.X, face.Y, face.Z);
+#if defined(__SSE2__)
+// (y, z, x, w) of v.
+[[gnu::always_inline]] inline __m128 Yzx(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+}
+
+// The cross product of CalcNormal in lanes x, y, z: (e1 * e2.yzx - e1.yzx *
+// e2).yzx is Cross(e1, e2), the same products and differences lane by lane.
+[[gnu::always_inline]] inline __m128 FaceOf(__m128 p0, __m128 p1, __m128 p2) {
+    const __m128 e1 = _mm_sub_ps(p2, p1), e2 = _mm_sub_ps(p0, p1);
+    return Yzx(_mm_sub_ps(_mm_mul_ps(e1, Yzx(e2)), _mm_mul_ps(Yzx(e1), e2)));
+}
+
+// Adds lanes x and y of f, and fz, to the sum at vertex k: an 8-byte and a
+// 4-byte access each, so that no access spans two vertices (a load that
+// overlapped part of a neighbour's recent store would wait for it).
+[[gnu::always_inline]] inline void AddAt(float* n, std::size_t k, __m128 f, __m128 fz) {
+    float* q = n + 3 * k;
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(q));
+    _mm_storel_pi(reinterpret_cast<__m64*>(q), _mm_add_ps(xy, f));
+    _mm_store_ss(q + 2, _mm_add_ss(_mm_load_ss(q + 2), fz));
+}
+
+// Vertex k's position in lanes x, y, z, for a vertex that has a float after it
+// in pos (lane w holds it), or for any vertex.
+struct WideCorner {
+    [[gnu::always_inline]] __m128 operator()(const float* p, std::size_t k) const {
+        return _mm_loadu_ps(p + 3 * k);
+    }
+};
+struct AnyCorner {
+    std::size_t wide; // the vertices below this are WideCorner's
+    [[gnu::always_inline]] __m128 operator()(const float* p, std::size_t k) const {
+        return k < wide ? _mm_loadu_ps(p + 3 * k)
+                        : _mm_setr_ps(p[3 * k], p[3 * k + 1], p[3 * k + 2], 0);
+    }
+};
+
+// Prefetching this many triangles ahead hides most of a miss to memory
+// (measured on grids and shuffled grids of 1M and 16M triangles: 16 and 96
+// were slower).
+constexpr std::size_t kPrefetchTriangles = 48;
+
+// A mesh with more positions and sums than the caches are likely to hold
+// (4 MiB of them) has its triangles' positions and sums fetched ahead, in
+// vertex order as well as scattered (the hardware's own prefetch follows a
+// grid's rows only part of the way). In the caches, prefetching costs more
+// than it saves.
+constexpr std::size_t kLargeMesh = (std::size_t{4} << 20) / (6 * sizeof(float));
+
+// Every vertex is the caller's, or only first .. first + count - 1.
+// Own(k) is k when it is the caller's, else one of the caller's vertices.
+struct AllVertices {
+    [[gnu::always_inline]] bool operator()(std::size_t) const { return true; }
+    [[gnu::always_inline]] std::size_t Own(std::size_t k) const { return k; }
+};
+struct VertexRange {
+    std::size_t first, count;
+    [[gnu::always_inline]] bool operator()(std::size_t k) const { return k - first < count; }
+    [[gnu::always_inline]] std::size_t Own(std::size_t k) const {
+        return k - first < count ? k : first;
+    }
+};
+
+// The faces of triangles [i, end) of k (indices already checked), added in
+// index order at those of their corners that are `mine`. With kAhead, the
+// positions and sums of the triangle kPrefetchTriangles ahead are fetched
+// into the cache first, up to `ahead` (where the index array ends for them).
+template <bool kAhead, class I, class Corner, class Mine>
+void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::size_t ahead, float* n,
+            Corner corner, Mine mine) {
+    const auto add = [&](std::size_t t) {
+        const std::size_t a = k[t], b = k[t + 1], c = k[t + 2];
+        const bool ma = mine(a), mb = mine(b), mc = mine(c);
+        if (!(ma || mb || mc)) {
+            return;
+        }
+        const __m128 f = FaceOf(corner(p, a), corner(p, b), corner(p, c));
+        const __m128 fz = _mm_movehl_ps(f, f);
+        if (ma) {
+            AddAt(n, a, f, fz);
+        }
+        if (mb) {
+            AddAt(n, b, f, fz);
+        }
+        if (mc) {
+            AddAt(n, c, f, fz);
+        }
+    };
+    if constexpr (kAhead) {
+        // Addresses only: a prefetch of an index not yet checked cannot fault.
+        const std::uintptr_t pp = reinterpret_cast<std::uintptr_t>(p),
+                             np = reinterpret_cast<std::uintptr_t>(n);
+        for (const std::size_t stop = std::min(end, ahead); i < stop; i += 3) {
+            for (std::size_t v = 0; v < 3; ++v) {
+                const std::size_t far = k[i + 3 * kPrefetchTriangles + v];
+                _mm_prefetch(reinterpret_cast<const char*>(pp + 12 * far), _MM_HINT_T0);
+                // Another thread's sums stay out of this one's cache.
+                _mm_prefetch(reinterpret_cast<const char*>(np + 12 * mine.Own(far)), _MM_HINT_T0);
+            }
+            add(i);
+        }
+    }
+    for (; i < end; i += 3) {
+        add(i);
     }
 }
 
-#if defined(__SSE2__)
-struct Lanes {
-    __m128 x, y, z;
-};
-
-// x, y, z of the four vertices k[0], k[3], k[6], k[9] (each loaded with the
-// float after it).
-template <class I>
-Lanes Corners(const float* p, const I* k) {
-    const __m128 a = _mm_loadu_ps(p + 3 * std::size_t{k[0]}),
-                 b = _mm_loadu_ps(p + 3 * std::size_t{k[3]}),
-                 c = _mm_loadu_ps(p + 3 * std::size_t{k[6]}),
-                 d = _mm_loadu_ps(p + 3 * std::size_t{k[9]});
-    const __m128 ab = _mm_unpacklo_ps(a, b), cd = _mm_unpacklo_ps(c, d);
-    return {_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab),
-            _mm_movelh_ps(_mm_unpackhi_ps(a, b), _mm_unpackhi_ps(c, d))};
+// Indices [i, end) of ind, every one below the vertices of pos and inside
+// `range`, added at the corners that are `mine`: the fetch ahead for a mesh
+// too large for the caches, the careful load for the last vertex when it is
+// in range.
+template <class I, class Mine>
+void AddChecked(std::span<const float> pos, std::span<const I> ind, std::size_t i, std::size_t end,
+                IndexRange range, float* n, Mine mine) {
+    // Vertices that can be loaded as four floats inside pos.
+    const std::size_t wide = pos.size() >= 4 ? (pos.size() - 4) / 3 + 1 : 0;
+    const std::size_t size = ind.size();
+    const std::size_t ahead = size >= 3 * kPrefetchTriangles ? size - 3 * kPrefetchTriangles : 0;
+    if (range.hi >= wide) {
+        AddRun<false>(pos.data(), ind.data(), i, end, ahead, n, AnyCorner{wide}, mine);
+    } else if (pos.size() / 3 > kLargeMesh) {
+        AddRun<true>(pos.data(), ind.data(), i, end, ahead, n, WideCorner{}, mine);
+    } else {
+        AddRun<false>(pos.data(), ind.data(), i, end, ahead, n, WideCorner{}, mine);
+    }
 }
 #endif
+
+// Indices are checked a block of this many triangles at a time, before the
+// block's faces are added (the block is still in the cache for them).
+constexpr std::size_t kCheckTriangles = 512;
 
 template <class I>
 void AddFacesOf(std::span<const float> pos, std::span<const I> ind, float* n,
                 const char* operation) {
     const std::size_t vertices = pos.size() / 3;
-    // Vertices that can be loaded as four floats inside pos.
-    const std::size_t wide = pos.size() >= 4 ? (pos.size() - 4) / 3 + 1 : 0;
-    const float* p = pos.data();
-    const I* k = ind.data();
-    std::size_t i = 0;
+    const std::size_t size = ind.size();
 #if defined(__SSE2__)
-    for (; i + 12 <= ind.size(); i += 12) {
-        const I most = *std::max_element(k + i, k + i + 12);
-        if (most >= wide) {
-            if (most >= vertices) {
-                ThrowFirstBad(pos, k + i, 12, operation);
-            }
-            for (std::size_t t = 0; t < 12; t += 3) {
-                AddFace(p, k + i + t, n);
-            }
-            continue;
+    for (std::size_t i = 0; i < size; i += 3 * kCheckTriangles) {
+        const std::size_t end = std::min(size, i + 3 * kCheckTriangles);
+        const IndexRange range = RangeOf(ind.subspan(i, end - i));
+        if (range.hi >= vertices) {
+            ThrowFirstBad(pos, ind.data() + i, end - i, operation);
         }
-        const Lanes p0 = Corners(p, k + i), p1 = Corners(p, k + i + 1), p2 = Corners(p, k + i + 2);
-        const __m128 e1x = _mm_sub_ps(p2.x, p1.x), e1y = _mm_sub_ps(p2.y, p1.y),
-                     e1z = _mm_sub_ps(p2.z, p1.z);
-        const __m128 e2x = _mm_sub_ps(p0.x, p1.x), e2y = _mm_sub_ps(p0.y, p1.y),
-                     e2z = _mm_sub_ps(p0.z, p1.z);
-        alignas(16) float fx[4], fy[4], fz[4];
-        _mm_store_ps(fx, _mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y)));
-        _mm_store_ps(fy, _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z)));
-        _mm_store_ps(fz, _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x)));
-        for (std::size_t t = 0; t < 4; ++t) {
-            for (std::size_t v = 0; v < 3; ++v) {
-                Add(n, k[i + 3 * t + v], fx[t], fy[t], fz[t]);
-            }
+        AddChecked(pos, ind, i, end, range, n, AllVertices{});
+    }
+#else
+    const float* p = pos.data();
+    const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
+    for (std::size_t i = 0; i + 3 <= size; i += 3) {
+        const std::size_t a = ind[i], b = ind[i + 1], c = ind[i + 2];
+        if (std::max({a, b, c}) >= vertices) {
+            ThrowFirstBad(pos, ind.data() + i, 3, operation);
+        }
+        const Vector3 p1 = at(b);
+        const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
+        for (const std::size_t v : {a, b, c}) {
+            n[3 * v] += face.X;
+            n[3 * v + 1] += face.Y;
+            n[3 * v + 2] += face.Z;
         }
     }
 #endif
-    for (; i + 3 <= ind.size(); i += 3) {
-        if (std::max({k[i], k[i + 1], k[i + 2]}) >= vertices) {
-            ThrowFirstBad(pos, k + i, 3, operation);
-        }
-        AddFace(p, k + i, n);
+}
+
+template <class I>
+void AddFacesAtOf(std::span<const float> pos, std::span<const I> ind, std::size_t from,
+                  std::size_t to, IndexRange range, float* n, std::size_t first, std::size_t last) {
+#if defined(__SSE2__)
+    if (range.lo >= first && range.hi < last) {
+        AddChecked(pos, ind, from, to, range, n, AllVertices{});
+    } else {
+        AddChecked(pos, ind, from, to, range, n, VertexRange{first, last - first});
     }
+#else
+    const float* p = pos.data();
+    const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
+    const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
+    for (std::size_t i = from; i < to; i += 3) {
+        const std::size_t a = ind[i], b = ind[i + 1], c = ind[i + 2];
+        if (!mine(a) && !mine(b) && !mine(c)) {
+            continue;
+        }
+        const Vector3 p1 = at(b);
+        const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
+        for (const std::size_t v : {a, b, c}) {
+            if (mine(v)) {
+                n[3 * v] += face.X;
+                n[3 * v + 1] += face.Y;
+                n[3 * v + 2] += face.Z;
+            }
+        }
+    }
+    static_cast<void>(range);
+#endif
 }
 
 } // namespace
@@ -114,6 +231,16 @@ void AddFaces(std::span<const float> pos, std::span<const std::uint16_t> ind, fl
 void AddFaces(std::span<const float> pos, std::span<const std::uint32_t> ind, float* n,
               const char* operation) {
     AddFacesOf(pos, ind, n, operation);
+}
+
+void AddFacesAt(std::span<const float> pos, std::span<const std::uint16_t> ind, std::size_t from,
+                std::size_t to, IndexRange range, float* n, std::size_t first, std::size_t last) {
+    AddFacesAtOf(pos, ind, from, to, range, n, first, last);
+}
+
+void AddFacesAt(std::span<const float> pos, std::span<const std::uint32_t> ind, std::size_t from,
+                std::size_t to, IndexRange range, float* n, std::size_t first, std::size_t last) {
+    AddFacesAtOf(pos, ind, from, to, range, n, first, last);
 }
 
 void NormaliseSums(float* n, std::size_t first, std::size_t last) {
@@ -150,7 +277,7 @@ void NormaliseSums(float* n, std::size_t first, std::size_t last) {
     }
 #endif
     for (; k < last; ++k) {
-        const Vector3 sum = At(n, k);
+        const Vector3 sum{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
         const float length = sum.Length();
         const Vector3 u =
             length > 0 ? Vector3{sum.X / length, sum.Y / length, sum.Z / length} : Vector3{};

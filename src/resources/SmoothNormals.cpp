@@ -52,32 +52,33 @@ template <class I>
 void SumAndNormaliseRange(std::span<const float> pos, std::span<const I> ind,
                           std::span<const detail::IndexRange> blocks, float* n, std::size_t first,
                           std::size_t last) {
-    const float* p = pos.data();
-    const auto at = [p](std::size_t k) { return Vector3{p[3 * k], p[3 * k + 1], p[3 * k + 2]}; };
-    const auto mine = [first, last](std::size_t k) { return k >= first && k < last; };
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         if (blocks[b].Empty() || blocks[b].hi < first || blocks[b].lo >= last) {
             continue;
         }
-        const std::size_t end = std::min(ind.size(), 3 * kBlockTriangles * (b + 1));
-        for (std::size_t i = 3 * kBlockTriangles * b; i < end; i += 3) {
-            const std::size_t a = ind[i], b1 = ind[i + 1], c = ind[i + 2];
-            if (!mine(a) && !mine(b1) && !mine(c)) {
-                continue;
-            }
-            const Vector3 p1 = at(b1);
-            const Vector3 face = Vector3::Cross(at(c) - p1, at(a) - p1);
-            for (const std::size_t k : {a, b1, c}) {
-                if (mine(k)) {
-                    n[3 * k] += face.X;
-                    n[3 * k + 1] += face.Y;
-                    n[3 * k + 2] += face.Z;
-                }
-            }
-        }
+        const std::size_t from = 3 * kBlockTriangles * b,
+                          to = std::min(ind.size(), 3 * kBlockTriangles * (b + 1));
+        detail::AddFacesAt(pos, ind, from, to, blocks[b], n, first, last);
     }
     detail::NormaliseSums(n, first, last);
 }
+
+// The fewest triangles per part worth a split, and the fewest parts of a
+// scattered mesh: below them one thread is faster. A thread started for the
+// call costs tens of microseconds (far more on a busy machine), a team
+// member's wake-up a few. In a scattered mesh most triangles touch the
+// vertices of most parts, and every part reads every block and computes the
+// faces that touch it, while one thread fetches its positions and sums ahead:
+// only large meshes over four threads or more gain.
+struct SplitSizes {
+    std::size_t banded, scattered, scatteredParts;
+};
+constexpr SplitSizes kStartedSplit{65536, 524288, 4};
+constexpr SplitSizes kTeamSplit{65536, 131072, 4};
+
+// Fewer triangles than this are never split (the crew is not even asked
+// for its size: Threads{0} asks the system).
+constexpr std::size_t kLeastSplit = 2 * std::min(kStartedSplit.banded, kTeamSplit.banded);
 
 // Phase 0 finds the range of each block of a stretch of ind per part and
 // checks it (the first bad entry of each part is kept, and the earliest of
@@ -88,16 +89,14 @@ std::vector<float> SmoothNormalsOf(std::span<const float> pos, std::span<const I
                                    const detail::Crew& crew) {
     const std::size_t triangles = ind.size() / 3;
     const std::size_t vertices = pos.size() / 3;
-    std::size_t parts = std::min(crew.threads, triangles / detail::kTrianglesPerThread);
+    const SplitSizes& least = crew.team != nullptr ? kTeamSplit : kStartedSplit;
+    std::size_t parts = std::min(crew.threads, triangles / least.banded);
     if (parts < 2 || ind.size() % 3 != 0) {
         return SmoothNormalsOf(pos, ind);
     }
-    // In a scattered mesh most triangles touch the vertices of most threads,
-    // and each of those threads computes them: fewer than four threads do
-    // not pay for that.
     if (!detail::LooksBanded(ind, parts, vertices)) {
-        parts = std::min(parts, triangles / detail::kScatteredTrianglesPerThread);
-        if (parts < detail::kLeastScatteredParts) {
+        parts = std::min(parts, triangles / least.scattered);
+        if (parts < least.scatteredParts) {
             return SmoothNormalsOf(pos, ind);
         }
     }
@@ -161,7 +160,8 @@ std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
                                             std::span<const std::uint16_t> ind, Threads threads) {
-    return SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
+    return ind.size() / 3 < kLeastSplit ? SmoothNormalsOf(pos, ind)
+                                        : SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
 }
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
@@ -171,7 +171,8 @@ std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,
                                             std::span<const std::uint32_t> ind, Threads threads) {
-    return SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
+    return ind.size() / 3 < kLeastSplit ? SmoothNormalsOf(pos, ind)
+                                        : SmoothNormalsOf(pos, ind, detail::CrewOf(threads));
 }
 
 std::vector<float> KIVO::CreateSmoothNormal(std::span<const float> pos,

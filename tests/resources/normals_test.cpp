@@ -758,6 +758,44 @@ TEST(CreateSmoothNormal, OverThreadsTheSameBitsAndErrors) {
               message([&] { KIVO::CreateSmoothNormal(m.pos, m.ind); }));
 }
 
+// The parallel form starts threads only for a mesh it splits: two parts of
+// 65,536 triangles at least; one triangle fewer stays on the calling thread.
+// Both give the one-thread bits. (The most threads seen while the one-thread
+// form runs is the baseline: under Wine the system may add one of its own.)
+TEST(CreateSmoothNormal, ThreadsStartOnlyForAMeshLargeEnoughToSplit) {
+    std::thread([] {}).join();
+    if (ProcessThreads() == 0)
+        GTEST_SKIP() << "the system does not count this process's threads";
+    const auto mostDuring = [](const auto& calls) {
+        std::size_t most = 0;
+        std::atomic<bool> running{true};
+        std::thread watcher([&] {
+            while (running.load())
+                most = std::max(most, ProcessThreads());
+        });
+        for (int i = 0; i < 20; ++i)
+            calls();
+        running.store(false);
+        watcher.join();
+        return most;
+    };
+    for (const std::size_t triangles : {std::size_t{2 * 65536 - 1}, std::size_t{2 * 65536}}) {
+        SCOPED_TRACE(triangles);
+        const BigMesh m = BandedStrip(triangles, 20, 0, 0);
+        const Floats expected = KIVO::CreateSmoothNormal(m.pos, m.ind);
+        const std::size_t alone = mostDuring(
+            [&] { EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), expected)); });
+        const std::size_t threaded = mostDuring([&] {
+            EXPECT_TRUE(
+                SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{4}), expected));
+        });
+        if (triangles < 2 * 65536)
+            EXPECT_LE(threaded, alone);
+        else
+            EXPECT_GT(threaded, alone);
+    }
+}
+
 namespace {
 
 // The plain loop of the smooth normals: sums in index order, then each sum
@@ -789,10 +827,11 @@ Floats PlainSmooth(const Floats& pos, const std::vector<I>& ind) {
 
 } // namespace
 
-// The four-lane sums and normalisation against the plain loop: meshes in
-// order and shuffled, the last vertex (which cannot be loaded four floats
-// wide), a ragged position tail, an infinite coordinate (a NaN sum, so 0),
-// 16-bit indices; and the first bad index named wherever it lies.
+// The vector sums and normalisation against the plain loop: meshes in order
+// and shuffled (with triangles that name a corner twice), the last vertex
+// (which cannot be loaded four floats wide), a ragged position tail, an
+// infinite coordinate (a NaN sum, so 0), 16-bit indices, meshes too large
+// for the caches; and the first bad index named wherever it lies.
 TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
     for (const bool shuffled : {false, true}) {
         SCOPED_TRACE(shuffled ? "shuffled" : "in order");
@@ -805,6 +844,13 @@ TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
         for (const std::uint32_t k : m.ind)
             narrow.push_back(static_cast<std::uint16_t>(k));
         EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
+    }
+    // Meshes with more positions and sums than the caches hold: they are
+    // fetched ahead, the adds the same.
+    for (const bool shuffled : {false, true}) {
+        const BigMesh large = BigGrid(600, 1, shuffled);
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(large.pos, large.ind),
+                             PlainSmooth(large.pos, large.ind)));
     }
     const BigMesh m = BigGrid(40, 1, true);
     const std::size_t vertices = m.pos.size() / 3;
