@@ -233,7 +233,9 @@ TEST(NormalLoops, SharedVerticesOfGridsAndStripsKeepTheLastNormal) {
 
 // A bad index in the middle of a long mesh: every triangle before it is stored
 // and nothing after it, in every loop; the grid puts the same vertex in the
-// groups either side of the bad one.
+// groups either side of the bad one. The bad triangles lie in the first
+// group or block of each loop, at the edges of later ones (where a run of
+// good blocks ends) and in the tail after the last whole block.
 TEST(NormalLoops, StopAtTheFirstBadTriangleWithEarlierStoresKept) {
     const std::size_t vertices = 50;
     Floats pos(3 * vertices);
@@ -242,8 +244,9 @@ TEST(NormalLoops, StopAtTheFirstBadTriangleWithEarlierStoresKept) {
     for (float& p : pos)
         p = coordinate(random);
     const Indices grid = GridIndices(10, 5);
-    for (std::size_t bad : {0u, 4u, 5u, 8u, 13u, 14u, 16u, 20u}) {
-        Indices ind(grid.begin(), grid.begin() + 3 * 24);
+    for (std::size_t bad :
+         {0u, 4u, 5u, 8u, 13u, 14u, 16u, 20u, 31u, 32u, 47u, 48u, 63u, 64u, 70u}) {
+        Indices ind(grid.begin(), grid.begin() + 3 * (bad < 24 ? 24 : 72));
         if (bad % 2 != 0)
             for (auto& k : ind)
                 k = static_cast<std::uint16_t>(random() % vertices);
