@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/CpuDispatch.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/IndexRange.hpp"
 
@@ -243,48 +244,126 @@ void AddFacesAt(std::span<const float> pos, std::span<const std::uint32_t> ind, 
     AddFacesAtOf(pos, ind, from, to, range, n, first, last);
 }
 
-void NormaliseSums(float* n, std::size_t first, std::size_t last) {
-    std::size_t k = first;
+namespace {
+
+// The sum at vertex k over its length, or (0, 0, 0) for a length of 0 or NaN.
+void NormaliseOne(float* n, std::size_t k) {
+    const Vector3 sum{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
+    const float length = sum.Length();
+    const Vector3 u =
+        length > 0 ? Vector3{sum.X / length, sum.Y / length, sum.Z / length} : Vector3{};
+    n[3 * k] = u.X;
+    n[3 * k + 1] = u.Y;
+    n[3 * k + 2] = u.Z;
+}
+
 #if defined(__SSE2__)
-    // Four vertices (12 floats, three loads) to lanes and back.
-    for (; k + 4 <= last; k += 4) {
-        float* v = n + 3 * k;
-        const __m128 a = _mm_loadu_ps(v), b = _mm_loadu_ps(v + 4), c = _mm_loadu_ps(v + 8);
-        const __m128 x =
-            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)),
-                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
-        const __m128 y =
-            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 z =
-            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
-                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 length = _mm_sqrt_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-        const __m128 some = _mm_cmpgt_ps(length, _mm_setzero_ps());
-        const __m128 ux = _mm_and_ps(some, _mm_div_ps(x, length)),
-                     uy = _mm_and_ps(some, _mm_div_ps(y, length)),
-                     uz = _mm_and_ps(some, _mm_div_ps(z, length));
-        _mm_storeu_ps(v, _mm_shuffle_ps(_mm_shuffle_ps(ux, uy, _MM_SHUFFLE(0, 0, 0, 0)),
-                                        _mm_shuffle_ps(uz, ux, _MM_SHUFFLE(1, 1, 0, 0)),
+// Vertices v[0 .. 3] (12 floats, three loads) to lanes x, y, z, normalised,
+// and back.
+[[gnu::always_inline]] inline void NormaliseFour(float* v) {
+    const __m128 a = _mm_loadu_ps(v), b = _mm_loadu_ps(v + 4), c = _mm_loadu_ps(v + 8);
+    const __m128 x =
+        _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)),
+                       _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+    const __m128 y =
+        _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                       _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 z =
+        _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                       _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 some = _mm_cmpgt_ps(length, _mm_setzero_ps());
+    const __m128 ux = _mm_and_ps(some, _mm_div_ps(x, length)),
+                 uy = _mm_and_ps(some, _mm_div_ps(y, length)),
+                 uz = _mm_and_ps(some, _mm_div_ps(z, length));
+    _mm_storeu_ps(v, _mm_shuffle_ps(_mm_shuffle_ps(ux, uy, _MM_SHUFFLE(0, 0, 0, 0)),
+                                    _mm_shuffle_ps(uz, ux, _MM_SHUFFLE(1, 1, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(v + 4, _mm_shuffle_ps(_mm_shuffle_ps(uy, uz, _MM_SHUFFLE(1, 1, 1, 1)),
+                                        _mm_shuffle_ps(ux, uy, _MM_SHUFFLE(2, 2, 2, 2)),
                                         _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(v + 4, _mm_shuffle_ps(_mm_shuffle_ps(uy, uz, _MM_SHUFFLE(1, 1, 1, 1)),
-                                            _mm_shuffle_ps(ux, uy, _MM_SHUFFLE(2, 2, 2, 2)),
-                                            _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(v + 8, _mm_shuffle_ps(_mm_shuffle_ps(uz, ux, _MM_SHUFFLE(3, 3, 2, 2)),
-                                            _mm_shuffle_ps(uy, uz, _MM_SHUFFLE(3, 3, 3, 3)),
-                                            _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(v + 8, _mm_shuffle_ps(_mm_shuffle_ps(uz, ux, _MM_SHUFFLE(3, 3, 2, 2)),
+                                        _mm_shuffle_ps(uy, uz, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+void NormaliseSse(float* n, std::size_t first, std::size_t last) {
+    std::size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+        NormaliseFour(n + 3 * k);
+    }
+    for (; k < last; ++k) {
+        NormaliseOne(n, k);
+    }
+}
+
+// Two groups of four vertices at a time, one per 128-bit half (the shuffles
+// of NormaliseFour act within each half): twice the divisions an instruction.
+[[gnu::target("avx")]] __m256 LoadHalves(const float* lo, const float* hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+}
+[[gnu::target("avx")]] void StoreHalves(float* lo, float* hi, __m256 v) {
+    _mm_storeu_ps(lo, _mm256_castps256_ps128(v));
+    _mm_storeu_ps(hi, _mm256_extractf128_ps(v, 1));
+}
+
+[[gnu::target("avx")]] void NormaliseAvx(float* n, std::size_t first, std::size_t last) {
+    std::size_t k = first;
+    for (; k + 8 <= last; k += 8) {
+        float* v = n + 3 * k;
+        const __m256 a = LoadHalves(v, v + 12), b = LoadHalves(v + 4, v + 16),
+                     c = LoadHalves(v + 8, v + 20);
+        const __m256 x = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)),
+                                           _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                                           _MM_SHUFFLE(2, 0, 1, 0));
+        const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                           _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                                           _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                           _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
+                                           _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z)));
+        const __m256 some = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const __m256 ux = _mm256_and_ps(some, _mm256_div_ps(x, length)),
+                     uy = _mm256_and_ps(some, _mm256_div_ps(y, length)),
+                     uz = _mm256_and_ps(some, _mm256_div_ps(z, length));
+        StoreHalves(v, v + 12,
+                    _mm256_shuffle_ps(_mm256_shuffle_ps(ux, uy, _MM_SHUFFLE(0, 0, 0, 0)),
+                                      _mm256_shuffle_ps(uz, ux, _MM_SHUFFLE(1, 1, 0, 0)),
+                                      _MM_SHUFFLE(2, 0, 2, 0)));
+        StoreHalves(v + 4, v + 16,
+                    _mm256_shuffle_ps(_mm256_shuffle_ps(uy, uz, _MM_SHUFFLE(1, 1, 1, 1)),
+                                      _mm256_shuffle_ps(ux, uy, _MM_SHUFFLE(2, 2, 2, 2)),
+                                      _MM_SHUFFLE(2, 0, 2, 0)));
+        StoreHalves(v + 8, v + 20,
+                    _mm256_shuffle_ps(_mm256_shuffle_ps(uz, ux, _MM_SHUFFLE(3, 3, 2, 2)),
+                                      _mm256_shuffle_ps(uy, uz, _MM_SHUFFLE(3, 3, 3, 3)),
+                                      _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    for (; k + 4 <= last; k += 4) {
+        NormaliseFour(n + 3 * k);
+    }
+    for (; k < last; ++k) {
+        NormaliseOne(n, k);
+    }
+}
+#endif
+
+} // namespace
+
+void NormaliseSums(float* n, std::size_t first, std::size_t last) {
+#if defined(__SSE2__)
+    using Kernel = void (*)(float*, std::size_t, std::size_t);
+    static const Kernel kernel = PickKernel<Kernel>(
+        {{CpuFeature::Avx, &NormaliseAvx}, {CpuFeature::Baseline, &NormaliseSse}});
+    kernel(n, first, last);
+#else
+    for (std::size_t k = first; k < last; ++k) {
+        NormaliseOne(n, k);
     }
 #endif
-    for (; k < last; ++k) {
-        const Vector3 sum{n[3 * k], n[3 * k + 1], n[3 * k + 2]};
-        const float length = sum.Length();
-        const Vector3 u =
-            length > 0 ? Vector3{sum.X / length, sum.Y / length, sum.Z / length} : Vector3{};
-        n[3 * k] = u.X;
-        n[3 * k + 1] = u.Y;
-        n[3 * k + 2] = u.Z;
-    }
 }
 
 } // namespace kivo::detail

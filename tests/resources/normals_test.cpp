@@ -845,6 +845,14 @@ TEST(CreateSmoothNormal, OneThreadMatchesThePlainLoopBitForBit) {
             narrow.push_back(static_cast<std::uint16_t>(k));
         EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, narrow), PlainSmooth(m.pos, narrow)));
     }
+    // Vertex counts that leave every tail of the eight- and four-wide
+    // normalisation (8k + 7: one group of four and three alone).
+    for (const std::size_t unused : {std::size_t{1}, std::size_t{7}, std::size_t{11}}) {
+        BigMesh m = BigGrid(24, 1, true);
+        for (std::size_t v = 0; v < unused; ++v)
+            m.pos.insert(m.pos.end(), {1, 2, 3});
+        EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), PlainSmooth(m.pos, m.ind)));
+    }
     // Meshes with more positions and sums than the caches hold: they are
     // fetched ahead, the adds the same.
     for (const bool shuffled : {false, true}) {
