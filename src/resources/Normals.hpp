@@ -51,20 +51,29 @@ template <class I, class Stores>
 void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::span<float> nor,
                       const Stores& stores);
 
-// The parallel form splits a mesh in vertex order (whose stretches share
-// only bands of vertices) into parts of at least kTrianglesPerThread
-// triangles on a team, kStartedTrianglesPerThread on threads started for the
-// call (a start costs tens of microseconds a round, far more on a busy
-// machine; a team member's wake-up a few), and a scattered one (which needs
-// bitmaps, about twice the work of one thread) into at least
-// kLeastScatteredParts parts of at least kScatteredTrianglesPerThread: below
-// that, the threads cost more than they save. Which kind a mesh is, is
-// guessed before any thread starts from the first triangles of each stretch
-// (a wrong guess costs time, not bits).
-inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
-inline constexpr std::size_t kStartedTrianglesPerThread = std::size_t{64} * 1024;
-inline constexpr std::size_t kScatteredTrianglesPerThread = std::size_t{128} * 1024;
-inline constexpr std::size_t kLeastScatteredParts = 4;
+// How large the parts of a mesh split over threads must be. A mesh in vertex
+// order (whose stretches share only bands of vertices) splits into parts of
+// at least `banded` triangles, a scattered one (which needs bitmaps, about
+// twice the work of one thread) into at least `leastScatteredParts` parts of
+// at least `scattered`, and neither below `leastTriangles`: below that, the
+// threads cost more than they save. Which kind a mesh is, is guessed before
+// any thread starts from the first triangles of each stretch (a wrong guess
+// costs time, not bits).
+struct SplitSizes {
+    std::size_t banded, scattered, leastScatteredParts, leastTriangles;
+};
+
+// On a team: a member's wake-up costs a few microseconds.
+inline constexpr SplitSizes kTeamSplit{std::size_t{32} * 1024, std::size_t{128} * 1024, 4,
+                                       std::size_t{64} * 1024};
+
+// On threads started for the call: a start costs 0.1 to 1 ms on a busy
+// machine, as long as the one-thread loop takes for half a million triangles
+// in vertex order, and a split of fewer than about 800,000 triangles (or of
+// a scattered mesh into fewer than eight parts) was measured slower than one
+// thread.
+inline constexpr SplitSizes kStartedSplit{std::size_t{256} * 1024, std::size_t{96} * 1024, 8,
+                                          std::size_t{768} * 1024};
 
 // How CreateNormalParallel split a mesh (NormalsParallel.cpp): not at all
 // (nothing stored: the mesh is too small to split, ind has a ragged tail
@@ -73,7 +82,8 @@ inline constexpr std::size_t kLeastScatteredParts = 4;
 // stretches share, or with a bitmap of vertices per stretch.
 enum class ParallelScheme { NotSplit, Banded, Bitmaps };
 
-// CreateNormal over up to `threads` threads started for the call.
+// CreateNormal over up to `threads` threads started for the call, split as a
+// team's call would be (kTeamSplit), so that modest meshes take each scheme.
 template <class I>
 ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
                                     std::span<float> nor, std::size_t threads);

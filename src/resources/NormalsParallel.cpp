@@ -67,7 +67,7 @@ float* BandedStores::Elsewhere(float* n, std::size_t k) const {
 
 namespace {
 
-// CreateNormalParallel into the `size` floats at n. When `unfilled` is not
+// CreateNormalParallel into the `size` floats at n, in parts of `sizes`. When `unfilled` is not
 // null it is the (empty) vector whose storage n is, with room for `size`
 // floats: the calling thread fills it with zeros in steps while the others
 // find the stretches' ranges, and a stretch stores once the fill has passed
@@ -75,7 +75,7 @@ namespace {
 template <class I>
 ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
                             std::vector<float>* unfilled, float* n, std::size_t size,
-                            const Crew& crew) {
+                            const Crew& crew, const SplitSizes& sizes) {
     const std::size_t threads = crew.threads;
     const std::size_t triangles = ind.size() / 3;
     const std::size_t vertices = std::min(pos.size(), size) / 3;
@@ -85,18 +85,16 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
         }
         return ParallelScheme::NotSplit;
     };
-    const std::size_t perPart =
-        crew.team != nullptr ? kTrianglesPerThread : kStartedTrianglesPerThread;
-    std::size_t parts = std::min(threads, triangles / perPart);
-    if (parts < 2 || ind.size() % 3 != 0) {
+    std::size_t parts = std::min(threads, triangles / sizes.banded);
+    if (parts < 2 || triangles < sizes.leastTriangles || ind.size() % 3 != 0) {
         return notSplit();
     }
     // A mesh that looks scattered goes straight to the bitmaps (its ranges
     // would cover nearly every vertex, and finding them would cost a pass).
     const bool scattered = !LooksBanded(ind, 2 * parts, vertices);
     if (scattered) {
-        parts = std::min(threads, triangles / kScatteredTrianglesPerThread);
-        if (parts < kLeastScatteredParts) {
+        parts = std::min(threads, triangles / sizes.scattered);
+        if (parts < sizes.leastScatteredParts) {
             return notSplit();
         }
     }
@@ -392,7 +390,8 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
 template <class I>
 ParallelScheme CreateNormalParallel(std::span<const float> pos, std::span<const I> ind,
                                     std::span<float> nor, std::size_t threads) {
-    return SplitNormals(pos, ind, nullptr, nor.data(), nor.size(), Crew{threads, nullptr});
+    return SplitNormals(pos, ind, nullptr, nor.data(), nor.size(), Crew{threads, nullptr},
+                        kTeamSplit);
 }
 
 template ParallelScheme CreateNormalParallel(std::span<const float>, std::span<const std::uint16_t>,
@@ -415,7 +414,9 @@ template <class I>
 std::vector<float> CreateNormalOf(std::span<const float> pos, std::span<const I> ind,
                                   const detail::Crew& crew) {
     std::vector<float> nor = detail::ReservedNormalArray(pos.size());
-    if (detail::SplitNormals(pos, ind, &nor, nor.data(), pos.size(), crew) ==
+    const detail::SplitSizes& sizes =
+        crew.team != nullptr ? detail::kTeamSplit : detail::kStartedSplit;
+    if (detail::SplitNormals(pos, ind, &nor, nor.data(), pos.size(), crew, sizes) ==
         detail::ParallelScheme::NotSplit) {
         detail::CreateNormalInto(pos, ind, std::span<float>(nor));
     }

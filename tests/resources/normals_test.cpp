@@ -480,7 +480,7 @@ ParallelScheme Parallel(const BigMesh& m, Floats& nor, std::size_t threads) {
 // Meshes in vertex order share few vertices between stretches: each stretch
 // stores those into slots of its own, and the last stretch's slot wins.
 TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
-    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    constexpr std::size_t kPart = kivo::detail::kTeamSplit.banded;
     struct Case {
         const char* name;
         BigMesh mesh;
@@ -507,7 +507,7 @@ TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
         }
     }
     // Scattered triangles share most vertices: the bitmaps, the same bits,
-    // from four parts of kScatteredTrianglesPerThread (545k triangles: four
+    // from four parts of kTeamSplit.scattered (545k triangles: four
     // parts whatever the thread count above four; 272k: not split).
     for (const int copies : {1, 2}) {
         SCOPED_TRACE(copies);
@@ -525,11 +525,11 @@ TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
     }
 }
 
-// Two parts of kStartedTrianglesPerThread triangles are the least that
-// threads started for the call split; a mesh one triangle short, or with
-// fewer triangles than threads, stays on the calling thread.
+// Two parts of kTeamSplit.banded triangles are the least that a split takes;
+// a mesh one triangle short, or with fewer triangles than threads, stays on
+// the calling thread.
 TEST(CreateNormal, MeshesTooSmallToSplitStayOnTheCallingThread) {
-    constexpr std::size_t kPart = kivo::detail::kStartedTrianglesPerThread;
+    constexpr std::size_t kPart = kivo::detail::kTeamSplit.banded;
     for (const std::size_t triangles : {std::size_t{1}, 2 * kPart - 1, 2 * kPart}) {
         SCOPED_TRACE(triangles);
         const BigMesh m = BandedStrip(triangles, 20, 0, 0);
@@ -561,8 +561,9 @@ TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
     const std::size_t before = ProcessThreads();
     if (before == 0)
         GTEST_SKIP() << "the system does not count this process's threads";
-    const BigMesh m = BigGrid(370, 2, true);
-    EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), OneThread(m)));
+    const BigMesh m = BigGrid(370, 3, true); // 817k triangles: eight parts on started threads
+    const Floats expected = OneThread(m);
+    EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind), expected));
     EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind),
                          KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{1})));
     EXPECT_EQ(ProcessThreads(), before);
@@ -574,11 +575,61 @@ TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
             most = std::max(most, ProcessThreads());
     });
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{4}), OneThread(m)));
+        EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), expected));
     running.store(false);
     watcher.join();
     EXPECT_GT(most, before + 1); // the watcher and at least one worker
     EXPECT_EQ(ProcessThreads(), before);
+}
+
+// Threads started for the call cost more than they save below
+// kStartedSplit.leastTriangles (in vertex order) and below eight parts of a
+// scattered mesh: such a call stays on the calling thread, where a team's
+// call of the same mesh splits.
+TEST(CreateNormal, StartedThreadsOnlyForAMeshLargeEnoughToPayForThem) {
+    std::thread([] {}).join();
+    if (ProcessThreads() == 0)
+        GTEST_SKIP() << "the system does not count this process's threads";
+    const auto mostDuring = [](const auto& calls) {
+        std::size_t most = 0;
+        std::atomic<bool> running{true};
+        std::thread watcher([&] {
+            while (running.load())
+                most = std::max(most, ProcessThreads());
+        });
+        for (int i = 0; i < 5; ++i)
+            calls();
+        running.store(false);
+        watcher.join();
+        return most;
+    };
+    constexpr std::size_t kLeast = kivo::detail::kStartedSplit.leastTriangles;
+    const struct {
+        const char* name;
+        BigMesh mesh;
+        unsigned threads;
+        bool starts;
+    } cases[] = {
+        {"in vertex order, one triangle short", BandedStrip(kLeast - 1, 20, 0, 0), 8, false},
+        {"in vertex order, just large enough", BandedStrip(kLeast, 20, 0, 0), 8, true},
+        {"in vertex order, just large enough, two threads", BandedStrip(kLeast, 20, 0, 0), 2, true},
+        {"scattered, four threads", BigGrid(370, 3, true), 4, false},
+        {"scattered, eight threads", BigGrid(370, 3, true), 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Floats expected = OneThread(c.mesh);
+        const std::size_t alone = mostDuring(
+            [&] { EXPECT_TRUE(SameBits(KIVO::CreateNormal(c.mesh.pos, c.mesh.ind), expected)); });
+        const std::size_t threaded = mostDuring([&] {
+            EXPECT_TRUE(SameBits(
+                KIVO::CreateNormal(c.mesh.pos, c.mesh.ind, kivo::Threads{c.threads}), expected));
+        });
+        if (c.starts)
+            EXPECT_GT(threaded, alone);
+        else
+            EXPECT_LE(threaded, alone);
+    }
 }
 
 // A team's threads live as long as the team: its calls start none, and its
