@@ -21,6 +21,11 @@ struct OwnedVertices {
     [[gnu::always_inline]] float* Target(float* n, std::size_t k) const {
         return (owned[k / 64] >> (k % 64) & 1) != 0 ? n + 3 * k : scratch;
     }
+    // The same as the lanes of a three-float masked store at n + 3k: all
+    // three where the vertex is this part's, none (no store) elsewhere.
+    [[gnu::always_inline]] unsigned Lanes(std::size_t k) const {
+        return static_cast<unsigned>(owned[k / 64] >> (k % 64) & 1) * 7u;
+    }
 };
 
 // The banded scheme. A run of vertices [first, first + count) inside the

@@ -84,7 +84,14 @@ template <int j, class I, class Sink>
         // the extraction into each of the three stores (a shuffle each).
         asm("" : "+v"(normal));
         for (int v = 0; v < 3; ++v) {
-            _mm_mask_storeu_ps(sink.Target(n, k[12 * j + 3 * r + v]), 0x7, normal);
+            const std::size_t vertex = k[12 * j + 3 * r + v];
+            if constexpr (requires { sink.Lanes(vertex); }) {
+                // No store at all where the sink takes none.
+                _mm_mask_storeu_ps(n + 3 * vertex, static_cast<__mmask8>(sink.Lanes(vertex)),
+                                   normal);
+            } else {
+                _mm_mask_storeu_ps(sink.Target(n, vertex), 0x7, normal);
+            }
         }
     }
 }
