@@ -165,19 +165,21 @@ public:
     // The same array, bit for bit (and the same error for a bad index),
     // computed by up to threads.count threads that the call starts and joins
     // (Threads{0}: one per hardware thread), the calling thread among them.
-    // A mesh in vertex order (rows, strips) takes one pass, each thread at
-    // least 65,536 triangles; a scattered one two, each thread at least
-    // 131,072 triangles and at least four threads; a smaller mesh stays on the
-    // calling thread. Allocates the result and, for a scattered mesh, two
-    // bits per vertex per thread.
+    // A mesh of 786,432 triangles or more splits: in vertex order (rows,
+    // strips) in one pass, each thread at least 262,144 triangles; a
+    // scattered one in two, over eight threads or more of at least 98,304
+    // triangles. A smaller mesh, or fewer threads, stays on the calling thread
+    // (a thread start costs 0.1 to 1 ms). Allocates the result and, for a
+    // scattered mesh, two bits per vertex per thread.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind, Threads threads);
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint32_t> ind, Threads threads);
 
     // The same array over the members of a team the caller keeps (up to
-    // team.Size() threads, split as above but from 32,768 triangles a thread
-    // in vertex order): no thread is started or joined, the sleeping members
+    // team.Size() threads, split as above but from 65,536 triangles, 32,768 a
+    // thread in vertex order, and a scattered mesh over four threads or more
+    // of 131,072): no thread is started or joined, the sleeping members
     // are woken (microseconds). Calls on one team take turns. Allocates as
     // above.
     static std::vector<float> CreateNormal(std::span<const float> pos,
