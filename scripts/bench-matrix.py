@@ -262,7 +262,7 @@ def main():
         for program in ("bench_matrix", "bench_matrix_native"):
             results = run(os.path.join(bench, program), repetitions,
                           [f"--benchmark_filter={args.filter}"], **matrix)
-            for name, (median, _, spread) in sorted(results.items()):
+            for name, (median, _, spread, _) in sorted(results.items()):
                 print(f"{program} {name}: median {median:.2f} ns, spread {spread:.2f}")
         return
     if args.only != "normals":

@@ -166,7 +166,7 @@ public:
     // computed by up to threads.count threads that the call starts and joins
     // (Threads{0}: one per hardware thread), the calling thread among them.
     // A mesh in vertex order (rows, strips) takes one pass, each thread at
-    // least 32,768 triangles; a scattered one two, each thread at least
+    // least 65,536 triangles; a scattered one two, each thread at least
     // 131,072 triangles and at least four threads; a smaller mesh stays on the
     // calling thread. Allocates the result and, for a scattered mesh, two
     // bits per vertex per thread.
@@ -176,9 +176,10 @@ public:
                                            std::span<const std::uint32_t> ind, Threads threads);
 
     // The same array over the members of a team the caller keeps (up to
-    // team.Size() threads, split as above): no thread is started or joined,
-    // the sleeping members are woken (microseconds). Calls on one team take
-    // turns. Allocates as above.
+    // team.Size() threads, split as above but from 32,768 triangles a thread
+    // in vertex order): no thread is started or joined, the sleeping members
+    // are woken (microseconds). Calls on one team take turns. Allocates as
+    // above.
     static std::vector<float> CreateNormal(std::span<const float> pos,
                                            std::span<const std::uint16_t> ind, ThreadTeam& team);
     static std::vector<float> CreateNormal(std::span<const float> pos,

@@ -53,12 +53,16 @@ void CreateNormalPart(std::span<const float> pos, std::span<const I> ind, std::s
 
 // The parallel form splits a mesh in vertex order (whose stretches share
 // only bands of vertices) into parts of at least kTrianglesPerThread
-// triangles, and a scattered one (which needs bitmaps, about twice the work of
-// one thread) into at least kLeastScatteredParts parts of at least
-// kScatteredTrianglesPerThread: below that, starting threads costs more than
-// they save. Which kind a mesh is, is guessed before any thread starts from
-// the first triangles of each stretch (a wrong guess costs time, not bits).
+// triangles on a team, kStartedTrianglesPerThread on threads started for the
+// call (a start costs tens of microseconds a round, far more on a busy
+// machine; a team member's wake-up a few), and a scattered one (which needs
+// bitmaps, about twice the work of one thread) into at least
+// kLeastScatteredParts parts of at least kScatteredTrianglesPerThread: below
+// that, the threads cost more than they save. Which kind a mesh is, is
+// guessed before any thread starts from the first triangles of each stretch
+// (a wrong guess costs time, not bits).
 inline constexpr std::size_t kTrianglesPerThread = std::size_t{32} * 1024;
+inline constexpr std::size_t kStartedTrianglesPerThread = std::size_t{64} * 1024;
 inline constexpr std::size_t kScatteredTrianglesPerThread = std::size_t{128} * 1024;
 inline constexpr std::size_t kLeastScatteredParts = 4;
 

@@ -85,7 +85,9 @@ ParallelScheme SplitNormals(std::span<const float> pos, std::span<const I> ind,
         }
         return ParallelScheme::NotSplit;
     };
-    std::size_t parts = std::min(threads, triangles / kTrianglesPerThread);
+    const std::size_t perPart =
+        crew.team != nullptr ? kTrianglesPerThread : kStartedTrianglesPerThread;
+    std::size_t parts = std::min(threads, triangles / perPart);
     if (parts < 2 || ind.size() % 3 != 0) {
         return notSplit();
     }

@@ -525,11 +525,11 @@ TEST(CreateNormal, MeshesInVertexOrderSplitIntoBandsGiveTheBitsOfOneThread) {
     }
 }
 
-// Two parts of kTrianglesPerThread triangles are the least that is split; a
-// mesh one triangle short, or with fewer triangles than threads, stays on the
-// calling thread.
+// Two parts of kStartedTrianglesPerThread triangles are the least that
+// threads started for the call split; a mesh one triangle short, or with
+// fewer triangles than threads, stays on the calling thread.
 TEST(CreateNormal, MeshesTooSmallToSplitStayOnTheCallingThread) {
-    constexpr std::size_t kPart = kivo::detail::kTrianglesPerThread;
+    constexpr std::size_t kPart = kivo::detail::kStartedTrianglesPerThread;
     for (const std::size_t triangles : {std::size_t{1}, 2 * kPart - 1, 2 * kPart}) {
         SCOPED_TRACE(triangles);
         const BigMesh m = BandedStrip(triangles, 20, 0, 0);
