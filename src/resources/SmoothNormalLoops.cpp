@@ -91,7 +91,8 @@ struct VertexRange {
 // The faces of triangles [i, end) of k (indices already checked), added in
 // index order at those of their corners that are `mine`. With kAhead, the
 // positions and sums of the triangle kPrefetchTriangles ahead are fetched
-// into the cache first, up to `ahead` (where the index array ends for them).
+// into the cache first, while that triangle lies before `ahead` (the indices
+// checked so far, less the distance).
 template <bool kAhead, class I, class Corner, class Mine>
 void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::size_t ahead, float* n,
             Corner corner, Mine mine) {
@@ -114,15 +115,12 @@ void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::siz
         }
     };
     if constexpr (kAhead) {
-        // Addresses only: a prefetch of an index not yet checked cannot fault.
-        const std::uintptr_t pp = reinterpret_cast<std::uintptr_t>(p),
-                             np = reinterpret_cast<std::uintptr_t>(n);
         for (const std::size_t stop = std::min(end, ahead); i < stop; i += 3) {
             for (std::size_t v = 0; v < 3; ++v) {
                 const std::size_t far = k[i + 3 * kPrefetchTriangles + v];
-                _mm_prefetch(reinterpret_cast<const char*>(pp + 12 * far), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(p + 3 * far), _MM_HINT_T0);
                 // Another thread's sums stay out of this one's cache.
-                _mm_prefetch(reinterpret_cast<const char*>(np + 12 * mine.Own(far)), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(n + 3 * mine.Own(far)), _MM_HINT_T0);
             }
             add(i);
         }
@@ -132,17 +130,17 @@ void AddRun(const float* p, const I* k, std::size_t i, std::size_t end, std::siz
     }
 }
 
-// Indices [i, end) of ind, every one below the vertices of pos and inside
-// `range`, added at the corners that are `mine`: the fetch ahead for a mesh
-// too large for the caches, the careful load for the last vertex when it is
-// in range.
+// Indices [i, end) of ind, inside `range`, added at the corners that are
+// `mine`; ind[0 .. checked) are all below the vertices of pos. The fetch
+// ahead (within the checked indices) for a mesh too large for the caches,
+// the careful load for the last vertex when it is in range.
 template <class I, class Mine>
 void AddChecked(std::span<const float> pos, std::span<const I> ind, std::size_t i, std::size_t end,
-                IndexRange range, float* n, Mine mine) {
+                std::size_t checked, IndexRange range, float* n, Mine mine) {
     // Vertices that can be loaded as four floats inside pos.
     const std::size_t wide = pos.size() >= 4 ? (pos.size() - 4) / 3 + 1 : 0;
-    const std::size_t size = ind.size();
-    const std::size_t ahead = size >= 3 * kPrefetchTriangles ? size - 3 * kPrefetchTriangles : 0;
+    const std::size_t ahead =
+        checked >= 3 * kPrefetchTriangles ? checked - 3 * kPrefetchTriangles : 0;
     if (range.hi >= wide) {
         AddRun<false>(pos.data(), ind.data(), i, end, ahead, n, AnyCorner{wide}, mine);
     } else if (pos.size() / 3 > kLargeMesh) {
@@ -153,8 +151,9 @@ void AddChecked(std::span<const float> pos, std::span<const I> ind, std::size_t 
 }
 #endif
 
-// Indices are checked a block of this many triangles at a time, before the
-// block's faces are added (the block is still in the cache for them).
+// Indices are checked a block of this many triangles at a time, one block
+// ahead of the block whose faces are added (both still in the cache), so
+// that the fetch ahead reads only checked indices.
 constexpr std::size_t kCheckTriangles = 512;
 
 template <class I>
@@ -163,13 +162,25 @@ void AddFacesOf(std::span<const float> pos, std::span<const I> ind, float* n,
     const std::size_t vertices = pos.size() / 3;
     const std::size_t size = ind.size();
 #if defined(__SSE2__)
+    // The range of ind[from, from + a block), thrown for an index past the
+    // vertices (the first such index of the array: every earlier block passed).
+    const auto checkedRange = [&](std::size_t from) {
+        const std::size_t to = std::min(size, from + 3 * kCheckTriangles);
+        const IndexRange range = RangeOf(ind.subspan(from, to - from));
+        if (range.hi >= vertices) {
+            ThrowFirstBad(pos, ind.data() + from, to - from, operation);
+        }
+        return range;
+    };
+    IndexRange next = size != 0 ? checkedRange(0) : IndexRange{};
     for (std::size_t i = 0; i < size; i += 3 * kCheckTriangles) {
         const std::size_t end = std::min(size, i + 3 * kCheckTriangles);
-        const IndexRange range = RangeOf(ind.subspan(i, end - i));
-        if (range.hi >= vertices) {
-            ThrowFirstBad(pos, ind.data() + i, end - i, operation);
+        const IndexRange range = next;
+        if (end < size) {
+            next = checkedRange(end);
         }
-        AddChecked(pos, ind, i, end, range, n, AllVertices{});
+        const std::size_t checked = std::min(size, end + 3 * kCheckTriangles);
+        AddChecked(pos, ind, i, end, checked, range, n, AllVertices{});
     }
 #else
     const float* p = pos.data();
@@ -195,9 +206,9 @@ void AddFacesAtOf(std::span<const float> pos, std::span<const I> ind, std::size_
                   std::size_t to, IndexRange range, float* n, std::size_t first, std::size_t last) {
 #if defined(__SSE2__)
     if (range.lo >= first && range.hi < last) {
-        AddChecked(pos, ind, from, to, range, n, AllVertices{});
+        AddChecked(pos, ind, from, to, ind.size(), range, n, AllVertices{});
     } else {
-        AddChecked(pos, ind, from, to, range, n, VertexRange{first, last - first});
+        AddChecked(pos, ind, from, to, ind.size(), range, n, VertexRange{first, last - first});
     }
 #else
     const float* p = pos.data();
