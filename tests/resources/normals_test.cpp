@@ -550,6 +550,27 @@ TEST(CreateNormal, MeshesTooSmallToSplitStayOnTheCallingThread) {
 
 using kivo::testing::ProcessThreads;
 
+namespace {
+
+// The most threads the process had while `calls` ran `times` times, counted
+// by a watcher thread of its own (which the count includes).
+template <class Calls>
+std::size_t MostThreadsWhile(int times, const Calls& calls) {
+    std::size_t most = 0;
+    std::atomic<bool> running{true};
+    std::thread watcher([&] {
+        while (running.load())
+            most = std::max(most, ProcessThreads());
+    });
+    for (int i = 0; i < times; ++i)
+        calls();
+    running.store(false);
+    watcher.join();
+    return most;
+}
+
+} // namespace
+
 // The form without a thread count stays on the calling thread and reads no
 // environment variable (KIVO_THREADS once chose a pool's size); the form with
 // one joins its threads before it returns. This test runs in a process of
@@ -568,16 +589,9 @@ TEST(CreateNormal, OnlyTheThreadsFormStartsThreadsAndItLeavesNoneBehind) {
                          KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{1})));
     EXPECT_EQ(ProcessThreads(), before);
     // While a threads call runs, more threads exist; after it, none are left.
-    std::size_t most = before;
-    std::atomic<bool> running{true};
-    std::thread watcher([&] {
-        while (running.load())
-            most = std::max(most, ProcessThreads());
-    });
-    for (int i = 0; i < 20; ++i)
+    const std::size_t most = MostThreadsWhile(20, [&] {
         EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, kivo::Threads{8}), expected));
-    running.store(false);
-    watcher.join();
+    });
     EXPECT_GT(most, before + 1); // the watcher and at least one worker
     EXPECT_EQ(ProcessThreads(), before);
 }
@@ -590,19 +604,6 @@ TEST(CreateNormal, StartedThreadsOnlyForAMeshLargeEnoughToPayForThem) {
     std::thread([] {}).join();
     if (ProcessThreads() == 0)
         GTEST_SKIP() << "the system does not count this process's threads";
-    const auto mostDuring = [](const auto& calls) {
-        std::size_t most = 0;
-        std::atomic<bool> running{true};
-        std::thread watcher([&] {
-            while (running.load())
-                most = std::max(most, ProcessThreads());
-        });
-        for (int i = 0; i < 5; ++i)
-            calls();
-        running.store(false);
-        watcher.join();
-        return most;
-    };
     constexpr std::size_t kLeast = kivo::detail::kStartedSplit.leastTriangles;
     const struct {
         const char* name;
@@ -619,9 +620,10 @@ TEST(CreateNormal, StartedThreadsOnlyForAMeshLargeEnoughToPayForThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Floats expected = OneThread(c.mesh);
-        const std::size_t alone = mostDuring(
-            [&] { EXPECT_TRUE(SameBits(KIVO::CreateNormal(c.mesh.pos, c.mesh.ind), expected)); });
-        const std::size_t threaded = mostDuring([&] {
+        const std::size_t alone = MostThreadsWhile(5, [&] {
+            EXPECT_TRUE(SameBits(KIVO::CreateNormal(c.mesh.pos, c.mesh.ind), expected));
+        });
+        const std::size_t threaded = MostThreadsWhile(5, [&] {
             EXPECT_TRUE(SameBits(
                 KIVO::CreateNormal(c.mesh.pos, c.mesh.ind, kivo::Threads{c.threads}), expected));
         });
@@ -645,19 +647,11 @@ TEST(CreateNormal, ATeamKeepsItsThreadsForItsLifeAndStartsNoneInACall) {
         kivo::ThreadTeam team(kivo::Threads{4});
         ASSERT_EQ(team.Size(), 4u);
         EXPECT_EQ(ProcessThreads(), before + 3);
-        std::size_t most = 0;
-        std::atomic<bool> running{true};
-        std::thread watcher([&] {
-            while (running.load())
-                most = std::max(most, ProcessThreads());
-        });
-        for (int i = 0; i < 20; ++i) {
+        const std::size_t most = MostThreadsWhile(20, [&] {
             EXPECT_TRUE(SameBits(KIVO::CreateNormal(m.pos, m.ind, team), expected));
             EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind, team),
                                  KIVO::CreateSmoothNormal(m.pos, m.ind)));
-        }
-        running.store(false);
-        watcher.join();
+        });
         EXPECT_EQ(most, before + 4); // the team's three and the watcher, no more
     }
     EXPECT_EQ(ProcessThreads(), before);
@@ -817,26 +811,13 @@ TEST(CreateSmoothNormal, ThreadsStartOnlyForAMeshLargeEnoughToSplit) {
     std::thread([] {}).join();
     if (ProcessThreads() == 0)
         GTEST_SKIP() << "the system does not count this process's threads";
-    const auto mostDuring = [](const auto& calls) {
-        std::size_t most = 0;
-        std::atomic<bool> running{true};
-        std::thread watcher([&] {
-            while (running.load())
-                most = std::max(most, ProcessThreads());
-        });
-        for (int i = 0; i < 20; ++i)
-            calls();
-        running.store(false);
-        watcher.join();
-        return most;
-    };
     for (const std::size_t triangles : {std::size_t{2 * 65536 - 1}, std::size_t{2 * 65536}}) {
         SCOPED_TRACE(triangles);
         const BigMesh m = BandedStrip(triangles, 20, 0, 0);
         const Floats expected = KIVO::CreateSmoothNormal(m.pos, m.ind);
-        const std::size_t alone = mostDuring(
-            [&] { EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), expected)); });
-        const std::size_t threaded = mostDuring([&] {
+        const std::size_t alone = MostThreadsWhile(
+            20, [&] { EXPECT_TRUE(SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind), expected)); });
+        const std::size_t threaded = MostThreadsWhile(20, [&] {
             EXPECT_TRUE(
                 SameBits(KIVO::CreateSmoothNormal(m.pos, m.ind, kivo::Threads{4}), expected));
         });
