@@ -51,26 +51,32 @@ MATRIX_WARMUP = 0.01
 NORMALS_MIN_TIME = 0.05
 
 
-def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
-    """{name: (median ns, benchmark record, spread)} over the repetitions of
-    all `processes` runs of program, where spread is the slowest repetition's
-    time over the fastest's."""
+def repetitions_of(program, repetitions, extra, min_time, warmup, processes):
+    """(name, record) of every repetition of all `processes` runs of program,
+    the name without Google Benchmark's suffixes."""
     command = [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
                "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}"]
     if warmup:
         command.append(f"--benchmark_min_warmup_time={warmup}")
-    records, times, paired = {}, {}, {}
     for _ in range(processes):
         out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
                              text=True).stdout
         for b in json.loads(out)["benchmarks"]:
-            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/manual_time|/iterations:\d+)+$",
-                          "", b["run_name"])
             if b.get("run_type") == "iteration":
-                times.setdefault(name, []).append(b["real_time"] * SCALE[b["time_unit"]])
-                records.setdefault(name, b)
-                if "reference_over_this" in b:
-                    paired.setdefault(name, []).append(b["reference_over_this"])
+                yield (re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/manual_time|/iterations:\d+)+$",
+                              "", b["run_name"]), b)
+
+
+def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
+    """{name: (median ns, benchmark record, spread, median paired ratio or
+    None)} over the repetitions of all `processes` runs of program, where
+    spread is the slowest repetition's time over the fastest's."""
+    records, times, paired = {}, {}, {}
+    for name, b in repetitions_of(program, repetitions, extra, min_time, warmup, processes):
+        times.setdefault(name, []).append(b["real_time"] * SCALE[b["time_unit"]])
+        records.setdefault(name, b)
+        if "reference_over_this" in b:
+            paired.setdefault(name, []).append(b["reference_over_this"])
     return {name: (statistics.median(v), records[name], max(v) / min(v),
                    statistics.median(paired[name]) if name in paired else None)
             for name, v in times.items()}
@@ -78,22 +84,12 @@ def run(program, repetitions, extra, min_time=0.1, warmup=None, processes=1):
 
 def run_counters(program, repetitions, extra, min_time, warmup, processes):
     """{name: {counter: [value of each repetition]}} over all `processes` runs of
-    program."""
-    command = [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-               "--benchmark_enable_random_interleaving=true", f"--benchmark_min_time={min_time}",
-               f"--benchmark_min_warmup_time={warmup}"]
+    program: the paired timings' per-library times and ratios."""
     counters = {}
-    for _ in range(processes):
-        out = subprocess.run(command + extra, check=True, stdout=subprocess.PIPE,
-                             text=True).stdout
-        for b in json.loads(out)["benchmarks"]:
-            if b.get("run_type") != "iteration":
-                continue
-            name = re.sub(r"(/min_warmup_time:[\d.]+|/real_time|/iterations:\d+)+$", "",
-                          b["run_name"])
-            for key, value in b.items():
-                if isinstance(value, float) and (key.endswith(" ns") or key.startswith("KIVO over ")):
-                    counters.setdefault(name, {}).setdefault(key, []).append(value)
+    for name, b in repetitions_of(program, repetitions, extra, min_time, warmup, processes):
+        for key, value in b.items():
+            if isinstance(value, float) and (key.endswith(" ns") or key.startswith("KIVO over ")):
+                counters.setdefault(name, {}).setdefault(key, []).append(value)
     return counters
 
 
