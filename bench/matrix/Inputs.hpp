@@ -99,6 +99,9 @@ private:
     double seconds_ = 0;
 };
 
+// The median of `values` (the upper one of an even count; not empty).
+double Median(std::vector<double> values);
+
 // Adds a library's block of `operation` to the paired timing of that
 // operation ("Paired/<operation>"); returns 0.
 int AddPaired(const char* operation, const char* library, void (*block)(Calls&));

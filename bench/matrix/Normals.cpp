@@ -14,12 +14,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "Inputs.hpp"
 #include "kivo/KIVO.hpp"
 #include "resources/Normals.hpp"
 
@@ -230,11 +232,8 @@ void Paired(benchmark::State& state, std::size_t side, bool shuffled, Run<I> run
         }
         state.SetIterationTime(seconds);
     }
-    if (!ratios.empty()) {
-        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-        std::nth_element(ratios.begin(), middle, ratios.end());
-        state.counters["reference_over_this"] = *middle;
-    }
+    if (!ratios.empty())
+        state.counters["reference_over_this"] = bench::Median(std::move(ratios));
     Counters(state, m.Triangles(), team_size > 0 ? team_size : 1);
 }
 

@@ -40,12 +40,6 @@ std::map<std::string, std::vector<Library>>& Registry() {
     return registry;
 }
 
-double Median(std::vector<double> v) {
-    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), middle, v.end());
-    return *middle;
-}
-
 void Paired(benchmark::State& state, const std::string& operation) {
     const std::vector<Library>& libraries = Registry().at(operation);
     const std::size_t count = libraries.size();
@@ -83,6 +77,12 @@ void Paired(benchmark::State& state, const std::string& operation) {
 }
 
 } // namespace
+
+double Median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 Calls::Iterator Calls::begin() {
     start_ = Now();
